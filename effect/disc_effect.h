@@ -1,0 +1,49 @@
+// The kaleidoscope's one effect: a hundred drifting disc sprites over a
+// backdrop of gradient, clouds and logo.
+#pragma once
+
+#include <cstdint>
+
+#include "effect/disc_sprite.h"
+#include "render/saver_effect.h"
+#include "textures/mask_texture.h"
+
+namespace vorlash {
+
+constexpr int kDiscSpriteCount = 100;
+
+class DiscEffect : public SaverEffect {
+ public:
+  explicit DiscEffect(KaleidoRenderer* owner);
+  ~DiscEffect() override;
+
+  void Start() override;
+  void Animate() override;
+  void DrawWedge() override;
+  void BeginScene() override;
+  void EndScene() override;
+
+  void LoadTextures();
+  void StepDrift();
+
+  DiscSprite* sprites = nullptr;  // kDiscSpriteCount of them, owned
+  float size = 0;
+  float spin = 0;
+  float aspect = 0;
+  int32_t driftStep = 0;
+  int32_t driftLength = 0;
+  bool uniformSprites = false;
+  float sizeFrom = 0, spinFrom = 0, aspectFrom = 0;
+  float sizeDelta = 0, spinDelta = 0, aspectDelta = 0;
+  int32_t imageIndex = 0;
+  int32_t imageCount = 8;
+  EffectTextures* textures = nullptr;  // owned
+  bool randomImages = false;
+};
+
+// The one effect, reached by the sprites.
+extern DiscEffect* currentEffect;
+
+SaverEffect* CreateDiscEffect(KaleidoRenderer* renderer);
+
+}  // namespace vorlash

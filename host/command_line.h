@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "host/run_mode.h"
+#include "platform/platform.h"
+
+namespace vorlash {
+
+struct ParsedCommandLine {
+  RunMode mode;
+  WindowHandle window;
+};
+
+// The whole command line, program path first. `/c` without a number asks
+// the platform for the foreground window at this moment.
+ParsedCommandLine ParseCommandLine(const std::string& commandLine, Platform& platform);
+
+// The standard atoi reading, wrapping to 32 bits instead of overflowing.
+int32_t ReadWindowNumber(const char* text);
+
+// A window number as the platform's handle (sign-extended, as Windows does).
+inline WindowHandle WindowFromNumber(int32_t number) {
+  return static_cast<WindowHandle>(static_cast<intptr_t>(number));
+}
+
+}  // namespace vorlash

@@ -1,0 +1,29 @@
+#include "host/kaleido_binding.h"
+
+#include <new>
+
+#include "effect/disc_effect.h"
+#include "render/kaleido_renderer.h"
+
+namespace vorlash {
+
+namespace {
+
+class KaleidoFrameRenderer : public FrameRenderer {
+ public:
+  KaleidoFrameRenderer(int32_t width, int32_t height)
+      : renderer_(width, height, &CreateDiscEffect) {}
+  bool RenderFrame(uint32_t frameFlags) override { return renderer_.RenderFrame(frameFlags); }
+  int32_t PauseMs() const override { return renderer_.pauseMs; }
+
+ private:
+  KaleidoRenderer renderer_;
+};
+
+}  // namespace
+
+FrameRenderer* CreateKaleidoFrameRenderer(int32_t width, int32_t height) {
+  return new (std::nothrow) KaleidoFrameRenderer(width, height);
+}
+
+}  // namespace vorlash

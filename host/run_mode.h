@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vorlash {
+
+enum RunMode : int32_t {
+  NoMode = 0,
+  Configure = 1,
+  ChangePassword = 2,
+  Preview = 3,
+  FullScreen = 4,
+};
+
+// Set once by start-up before anything else runs.
+extern RunMode g_runMode;
+
+}  // namespace vorlash

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "host/saver_state.h"
+#include "platform/platform.h"
+
+namespace vorlash {
+
+extern const char kSystemSaverKey[];
+extern const char kSaverKey[];
+
+void ReadSystemSettings(SaverState* state, SettingsStore& store);
+void ReadSaverSettings(SaverState* state, SettingsStore& store);
+void WriteSaverSettings(SaverState* state, SettingsStore& store);
+
+}  // namespace vorlash

@@ -1,0 +1,57 @@
+#include "render/frame_clock.h"
+
+#include <ctime>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
+namespace vorlash {
+
+FrameClockGlobals g_frameClock = {false, 0, 0};
+
+namespace {
+
+#ifdef _WIN32
+int64_t SystemFrequency() {
+  LARGE_INTEGER f;
+  return QueryPerformanceFrequency(&f) ? f.QuadPart : 0;
+}
+int64_t SystemCounter() {
+  LARGE_INTEGER c;
+  return QueryPerformanceCounter(&c) ? c.QuadPart : 0;
+}
+#else
+// Microseconds keep the millisecond arithmetic far from overflow.
+int64_t SystemFrequency() { return 1000000; }
+int64_t SystemCounter() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+#endif
+
+int64_t SystemCalendarTime() { return static_cast<int64_t>(::time(nullptr)); }
+
+PerformanceCounterSource g_counterSource = {&SystemFrequency, &SystemCounter};
+int64_t (*g_calendarTime)() = &SystemCalendarTime;
+
+}  // namespace
+
+PerformanceCounterSource SystemPerformanceCounter() { return {&SystemFrequency, &SystemCounter}; }
+
+void SetPerformanceCounterSource(PerformanceCounterSource source) { g_counterSource = source; }
+
+void SetCalendarTimeSource(int64_t (*now)()) { g_calendarTime = now ? now : &SystemCalendarTime; }
+
+int64_t CalendarTimeNow() { return g_calendarTime(); }
+
+void ResetFrameClockForTesting() { g_frameClock = {false, 0, 0}; }
+
+int64_t ReadPerformanceCounter() { return g_counterSource.counter(); }
+int64_t ReadPerformanceFrequency() { return g_counterSource.frequency(); }
+
+}  // namespace vorlash

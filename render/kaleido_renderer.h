@@ -1,0 +1,49 @@
+// The kaleidoscope: projection, wedge geometries, frame composition, clock.
+#pragma once
+
+#include <cstdint>
+
+#include "render/mirror_config.h"
+#include "render/saver_effect.h"
+
+namespace vorlash {
+
+constexpr uint32_t FrameFlagMirrors = 0x10000;
+constexpr int kMirrorConfigCount = 8;
+
+using EffectFactory = SaverEffect* (*)(KaleidoRenderer* renderer);
+
+class KaleidoRenderer {
+ public:
+  // The GL context must be current.
+  KaleidoRenderer(int32_t width, int32_t height, EffectFactory createEffect);
+  ~KaleidoRenderer();
+  KaleidoRenderer(const KaleidoRenderer&) = delete;
+  KaleidoRenderer& operator=(const KaleidoRenderer&) = delete;
+
+  bool RenderFrame(uint32_t frameFlags);
+  void AdvanceFrame();
+  void ComposeWedges(const MirrorConfig& geometry);
+  void SelectMirrorConfig(int32_t index, bool animate);
+  const MirrorConfig* ResolveGeometry();
+  void StartClock();
+  void UpdateClock();
+
+  MirrorConfig configs[kMirrorConfigCount];
+  SaverEffect* effect = nullptr;
+  int32_t viewportWidth = 0;
+  int32_t viewportHeight = 0;
+  MirrorConfig* currentConfig = nullptr;
+  bool mirrors = false;
+  float framesPerSecond = 50.0f;
+  float time = 0.0f;
+  float lastRateTime = 0.0f;
+  int32_t frameCount = 0;
+  int32_t targetFramesPerSecond = 30;
+  int32_t pauseMs = 41;
+};
+
+// The effect that overrides nothing: frames are only cleared.
+SaverEffect* CreateEmptyEffect(KaleidoRenderer* renderer);
+
+}  // namespace vorlash

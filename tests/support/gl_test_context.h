@@ -1,0 +1,31 @@
+// A headless OSMesa context for the GL tests: real Mesa, no X server.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace vorlash::testing {
+
+class GlTestContext {
+ public:
+  GlTestContext(int width, int height);
+  ~GlTestContext();
+  GlTestContext(const GlTestContext&) = delete;
+  GlTestContext& operator=(const GlTestContext&) = delete;
+
+  bool ok() const { return context_ != nullptr; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // RGBA of a pixel, counted from the bottom left as GL does.
+  uint32_t PixelAt(int x, int y) const;
+  const std::vector<uint8_t>& buffer() const { return buffer_; }
+
+ private:
+  void* context_ = nullptr;
+  int width_;
+  int height_;
+  std::vector<uint8_t> buffer_;
+};
+
+}  // namespace vorlash::testing
