@@ -1,0 +1,85 @@
+// The text of a REGEDIT4 file as regedit exports it: reading values out of it
+// and editing it line by line, so that a rewrite keeps every line it does not
+// have to change byte for byte. No I/O here; the store does that.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorlash {
+namespace regfile {
+
+// The text a new file starts with.
+extern const char kNewFileText[];
+
+// "HKEY_CURRENT_USER\<subKey>" as it appears between the brackets of a
+// section; false for a sub key no key can have (a leading backslash, an
+// empty component, a line break). One trailing backslash is ignored.
+bool SectionPathFor(const char* subKey, std::string* sectionPath);
+
+// A value name that can be written on one line.
+bool IsWritableValueName(const char* name);
+
+class Document {
+ public:
+  explicit Document(std::string text);
+
+  const std::string& Text() const { return text_; }
+  // The first line is "REGEDIT4" or the ASCII form of the version 5 header.
+  bool HasHeader() const { return hasHeader_; }
+
+  // A key exists when a section names it or one of its sub keys, as in the
+  // registry, where a key cannot exist without its parents.
+  bool KeyExists(const std::string& sectionPath) const;
+
+  // The data of a value of the key (the default value for an empty name);
+  // false when it is missing, deleted or damaged.
+  bool FindValue(const std::string& sectionPath, const std::string& name,
+                 std::string* data) const;
+
+  // The text with a section for the key added at the end, unless it exists.
+  std::string WithKey(const std::string& sectionPath) const;
+
+  // The text with the value set to a dword: its last line is replaced in
+  // place, or a new line goes after the last line of the key's last section,
+  // or a new section is added.
+  std::string WithDword(const std::string& sectionPath, const std::string& name,
+                        uint32_t value) const;
+
+ private:
+  struct Line {
+    size_t begin;       // first byte
+    size_t contentEnd;  // end of the line without its line break
+    size_t next;        // first byte of the next line
+  };
+  enum class Kind { Other, Section, Value };
+  struct Entry {
+    Kind kind = Kind::Other;
+    size_t firstLine = 0;
+    size_t lastLine = 0;   // hex data may continue over several lines
+    int section = -1;      // index of the section entry a value belongs to
+    std::string path;      // Section: the text between the brackets
+    std::string name;      // Value: the unescaped name, "" for the default
+    size_t dataStart = 0;  // Value: first byte after "=" and blanks
+    bool valid = false;    // Value: the data parses
+    bool deleted = false;  // Value: "name"=-
+    std::string data;      // Value: the bytes the registry would hold
+  };
+
+  void Parse();
+  bool ParseValueLine(size_t lineIndex, Entry* entry, size_t* lastLine) const;
+  bool EntryIsBlank(const Entry& entry) const;
+  bool SectionMatches(int sectionEntry, const std::string& sectionPath) const;
+  std::string LineBreak() const;
+  std::string AppendSection(const std::string& sectionPath) const;
+
+  std::string text_;
+  bool hasHeader_ = false;
+  std::vector<Line> lines_;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace regfile
+}  // namespace vorlash
