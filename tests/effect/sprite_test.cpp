@@ -1,0 +1,282 @@
+// Births, lives and wrap-arounds of the disc sprites on a clock the test sets.
+#include <cmath>
+
+#include "render/gl_headers.h"
+#include "render/mirror_config.h"
+#include "tests/effect/effect_fixture.h"
+
+namespace vorlash::testing {
+namespace {
+
+using SpriteTest = EffectTest;
+
+TEST_F(SpriteTest, RespawnFollowsTheRegime) {
+  struct Case {
+    const char* name;
+    bool uniform, randomImages;
+    float spin;
+  } cases[] = {
+      {"uniform", true, true, 1000.0f},
+      {"uniform, slow spin floored", true, false, 300.0f},
+      {"individual, random images", false, true, 1400.0f},
+      {"individual, effect's image", false, false, 1400.0f},
+      {"individual, slow spin floored", false, true, 200.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    effect->uniformSprites = c.uniform;
+    effect->randomImages = c.randomImages;
+    effect->spin = c.spin;
+    effect->size = 0.6f;
+    effect->aspect = 0.37f;
+    effect->imageIndex = 5;
+    renderer->time = 50.0f;
+    DiscSprite& sprite = effect->sprites[3];
+    sprite.phase = 0.25f;
+
+    DrawPlan plan(77);
+    const ExpectedBirth b = PlanRespawn(plan, c.uniform, c.randomImages, c.spin, 0.6f, 5);
+    sprite.Respawn();
+
+    EXPECT_EQ(sprite.birthTime, 42.0f);
+    EXPECT_FLOAT_EQ(sprite.spin, b.spin);
+    EXPECT_GE(sprite.spin, 720.0f);
+    EXPECT_FLOAT_EQ(sprite.scale, b.scale);
+    EXPECT_EQ(sprite.imageIndex, b.image);
+    EXPECT_EQ(sprite.halfHeight, 0.37f);
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(sprite.color[k], b.grey);
+    EXPECT_FLOAT_EQ(sprite.color[3], b.alpha);
+    EXPECT_FLOAT_EQ(sprite.position.y, b.y);
+    EXPECT_FLOAT_EQ(sprite.position.z, b.z);
+    EXPECT_TRUE(plan.GeneratorCaughtUp());
+  }
+  // Both slow cases land exactly on the floor.
+  effect->uniformSprites = true;
+  effect->spin = 719.99f;
+  effect->sprites[3].Respawn();
+  EXPECT_EQ(effect->sprites[3].spin, 720.0f);
+}
+
+TEST_F(SpriteTest, CellComesFromTheDiscsTextureSize) {
+  struct Case {
+    uint32_t width, height;
+    int32_t image;
+    float u, w, h;
+  } cases[] = {
+      {512, 64, 3, 0.375f, 0.125f, 1.0f},
+      {512, 64, 7, 0.875f, 0.125f, 1.0f},
+      {1024, 128, 5, 0.3125f, 0.0625f, 0.5f},
+      // A failed load leaves no size: the whole texture, no division by zero.
+      {0, 64, 3, 0.0f, 1.0f, 1.0f},
+      {512, 0, 3, 0.0f, 1.0f, 1.0f},
+      {0, 0, 7, 0.0f, 1.0f, 1.0f},
+  };
+  ASSERT_NE(effect->textures, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " image " << c.image);
+    effect->textures->discs.width = c.width;
+    effect->textures->discs.height = c.height;
+    effect->uniformSprites = true;
+    effect->imageIndex = c.image;
+    DiscSprite& sprite = effect->sprites[0];
+    sprite.Respawn();
+    EXPECT_FLOAT_EQ(sprite.cellU, c.u);
+    EXPECT_EQ(sprite.cellV, 0.0f);
+    EXPECT_FLOAT_EQ(sprite.cellWidth, c.w);
+    EXPECT_FLOAT_EQ(sprite.cellHeight, c.h);
+  }
+}
+
+// A drift that only counts steps, so wraps can be counted without draws.
+void HoldDrift(DiscEffect* effect) {
+  effect->driftLength = 100;
+  effect->driftStep = 5;
+  effect->sizeDelta = effect->spinDelta = effect->aspectDelta = 0.0f;
+}
+
+TEST_F(SpriteTest, WrapsOnlyAbovePhaseOne) {
+  HoldDrift(effect);
+  const float a = renderer->currentConfig->edgeLength;
+  DiscSprite& sprite = effect->sprites[10];
+  sprite.birthTime = 10.0f;
+  sprite.spin = 900.0f;
+
+  renderer->time = 42.0f;
+  sprite.Update();
+  EXPECT_EQ(sprite.phase, 1.0f);
+  EXPECT_EQ(effect->driftStep, 5);
+  EXPECT_EQ(sprite.birthTime, 10.0f);
+  EXPECT_FLOAT_EQ(sprite.position.x, 2.0f * a);
+  EXPECT_FLOAT_EQ(sprite.angle, 900.0f);
+
+  renderer->time = 42.004f;
+  sprite.Update();
+  EXPECT_EQ(effect->driftStep, 6);
+  EXPECT_GT(sprite.phase, 0.0f);
+  EXPECT_LT(sprite.phase, 0.001f);
+  EXPECT_EQ(sprite.birthTime, 42.004f - 32.0f * sprite.phase);
+  EXPECT_FLOAT_EQ(sprite.position.x, 3.0f * a * sprite.phase - a);
+  EXPECT_FLOAT_EQ(sprite.angle, sprite.spin * sprite.phase);
+}
+
+TEST_F(SpriteTest, LongStallWrapsOnce) {
+  HoldDrift(effect);
+  effect->uniformSprites = true;
+  DiscSprite& sprite = effect->sprites[10];
+  sprite.birthTime = 10.0f;
+  renderer->time = 10.0f + 32.0f * 3.5f;
+
+  DrawPlan plan(99);
+  PlanRespawn(plan, true, true, effect->spin, effect->size, effect->imageIndex);
+  sprite.Update();
+
+  EXPECT_EQ(sprite.phase, 0.5f);
+  EXPECT_EQ(effect->driftStep, 6);
+  EXPECT_EQ(sprite.birthTime, renderer->time - 16.0f);
+  EXPECT_TRUE(plan.GeneratorCaughtUp());
+}
+
+TEST_F(SpriteTest, WrapStepsDriftBeforeRespawn) {
+  // Halfway through an eased transition: the respawned sprite must see the
+  // values of the step its own wrap takes, not the stale ones.
+  effect->uniformSprites = true;
+  effect->driftLength = 10;
+  effect->driftStep = 4;
+  effect->sizeFrom = 0.2f;
+  effect->sizeDelta = 0.4f;
+  effect->spinFrom = 800.0f;
+  effect->spinDelta = 400.0f;
+  effect->aspectFrom = 0.1f;
+  effect->aspectDelta = 0.2f;
+  effect->size = 0.9f;
+  effect->spin = 100.0f;
+  effect->aspect = 0.5f;
+  DiscSprite& sprite = effect->sprites[20];
+  sprite.birthTime = 0.0f;
+  renderer->time = 33.0f;
+  sprite.Update();
+  EXPECT_EQ(effect->driftStep, 5);
+  EXPECT_FLOAT_EQ(sprite.scale, 0.2f + 0.5f * 0.4f + 0.25f);
+  EXPECT_FLOAT_EQ(sprite.spin, 1000.0f);
+  EXPECT_FLOAT_EQ(sprite.halfHeight, 0.2f);
+
+  // A wrap that begins a transition: the new regime and image count at once.
+  const uint32_t seed = FindSeed([](DrawPlan& p) {
+    const ExpectedTransition t = PlanTransition(p, 0.3f, 400.0f, 0.2f);
+    return t.uniform && t.image != 2;
+  });
+  ASSERT_NE(seed, 0u);
+  ResetDrift(0.3f, 400.0f, 0.2f);
+  effect->uniformSprites = false;
+  effect->imageIndex = 2;
+  DrawPlan plan(seed);
+  const ExpectedTransition t = PlanTransition(plan, 0.3f, 400.0f, 0.2f);
+  sprite.birthTime = 0.0f;
+  renderer->time = 40.0f;
+  sprite.Update();
+  EXPECT_EQ(sprite.imageIndex, t.image);
+  EXPECT_EQ(sprite.spin, 720.0f);  // the effect's 400, floored
+  EXPECT_FLOAT_EQ(sprite.scale, 0.3f + 0.25f);
+}
+
+TEST_F(SpriteTest, EdgeLengthIsReadBeforeTheWrap) {
+  const uint32_t seed = FindSeed([](DrawPlan& p) {
+    return PlanTransition(p, 0.3f, 400.0f, 0.2f).mirror == 7;
+  });
+  ASSERT_NE(seed, 0u);
+  ResetDrift(0.3f, 400.0f, 0.2f);
+  const float oldEdge = renderer->configs[1].edgeLength;
+  const float newEdge = renderer->configs[7].edgeLength;
+  DiscSprite& wrapping = effect->sprites[0];
+  DiscSprite& later = effect->sprites[1];
+  wrapping.birthTime = 0.0f;
+  later.birthTime = 10.0f;
+  renderer->time = 40.0f;
+
+  DrawPlan plan(seed);
+  wrapping.Update();
+  later.Update();
+
+  EXPECT_EQ(renderer->currentConfig, &renderer->configs[7]);
+  EXPECT_FLOAT_EQ(wrapping.phase, 0.25f);
+  EXPECT_FLOAT_EQ(wrapping.position.x, 3.0f * oldEdge * 0.25f - oldEdge);
+  EXPECT_FLOAT_EQ(later.phase, 0.9375f);
+  EXPECT_FLOAT_EQ(later.position.x, 3.0f * newEdge * 0.9375f - newEdge);
+}
+
+TEST_F(SpriteTest, FirstAndLastSpriteWrapTogether) {
+  // Start ran at time 0; frames every tenth of a second, off the exact life boundaries.
+  int wraps0 = 0, wraps99 = 0;
+  for (int k = 0; k <= 700; ++k) {
+    float before[kDiscSpriteCount];
+    for (int i = 0; i < kDiscSpriteCount; ++i) before[i] = effect->sprites[i].phase;
+    renderer->time = static_cast<float>(0.001 + 0.1 * k);
+    effect->Animate();
+    const bool wrapped0 = effect->sprites[0].phase < before[0];
+    const bool wrapped99 = effect->sprites[99].phase < before[99];
+    wraps0 += wrapped0;
+    wraps99 += wrapped99;
+    if (k == 0) {
+      EXPECT_TRUE(wrapped99) << "sprite 99 is born at the end of a life";
+      EXPECT_FALSE(wrapped0);
+      // The first wrap of the run begins the first transition.
+      EXPECT_EQ(effect->driftStep, 0);
+      EXPECT_GE(effect->driftLength, 1);
+    } else {
+      EXPECT_EQ(wrapped0, wrapped99) << "frame " << k;
+    }
+    for (int i = 0; i < kDiscSpriteCount; ++i) {
+      ASSERT_GE(effect->sprites[i].phase, 0.0f);
+      ASSERT_LE(effect->sprites[i].phase, 1.0f);
+    }
+  }
+  EXPECT_EQ(wraps0, 2);
+  EXPECT_EQ(wraps99, 3);
+  EXPECT_NEAR(effect->sprites[99].birthTime, effect->sprites[0].birthTime, 1e-3);
+  EXPECT_TRUE(effect->randomImages);
+}
+
+TEST_F(SpriteTest, QuadFacesTheCameraTurnedAndGrown) {
+  // Plain colour, culling as the wedges have it: a quad wound the wrong way vanishes.
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  DiscSprite sprite = effect->sprites[0];
+  sprite.position = {0.0f, 0.0f, 0.0f};
+  sprite.angle = 90.0f;
+  sprite.scale = 1.0f;
+  sprite.halfHeight = 0.25f;
+  for (float& c : sprite.color) c = 1.0f;
+
+  // 64 pixels span 11 units at z = 0: one unit is about 5.8 pixels.
+  struct Case {
+    float phase;
+    int x, y;
+    bool lit;
+  } cases[] = {
+      {0.0f, 32, 36, true},   // 0.7 up: inside the turned quad's long side
+      {0.0f, 36, 32, false},  // 0.7 right: beyond its half-height of 0.25
+      {0.0f, 32, 40, false},  // 1.4 up: beyond its half-width of 1
+      {1.0f, 32, 40, true},   // grown to 1.5 by the end of its life
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "phase " << c.phase << " at " << c.x << "," << c.y);
+    sprite.phase = c.phase;
+    glClear(GL_COLOR_BUFFER_BIT);
+    glLoadIdentity();
+    gluLookAt(0.0, 0.0, 5.5, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    sprite.Draw();
+    glFinish();
+    const uint32_t pixel = context->PixelAt(c.x, c.y);
+    EXPECT_EQ(pixel >> 8 != 0, c.lit) << std::hex << pixel;
+  }
+  GLint depth = 0;
+  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+  EXPECT_EQ(depth, 1);
+}
+
+}  // namespace
+}  // namespace vorlash::testing
