@@ -1,0 +1,72 @@
+#include "platform/x11/glx_visual.h"
+
+#include <GL/glx.h>
+
+namespace vorlash {
+namespace {
+
+int Config(Display* display, XVisualInfo* visual, int attribute) {
+  int value = 0;
+  if (glXGetConfig(display, visual, attribute, &value) != 0) return 0;
+  return value;
+}
+
+bool IsSaverCapable(Display* display, XVisualInfo* visual) {
+  if (visual->c_class != TrueColor && visual->c_class != DirectColor) return false;
+  return Config(display, visual, GLX_USE_GL) && Config(display, visual, GLX_RGBA) &&
+         Config(display, visual, GLX_DOUBLEBUFFER) && Config(display, visual, GLX_LEVEL) == 0 &&
+         !Config(display, visual, GLX_STEREO);
+}
+
+long Penalty(Display* display, XVisualInfo* visual, VisualID preferred) {
+  long penalty = 0;
+  if (visual->visualid != preferred) penalty += 100000;
+  if (visual->depth != 24) penalty += 10000;
+  if (visual->c_class != TrueColor) penalty += 1000;
+  // The saver asks for no depth, stencil or accumulation buffer.
+  penalty += Config(display, visual, GLX_DEPTH_SIZE) + Config(display, visual, GLX_STENCIL_SIZE) +
+             Config(display, visual, GLX_ACCUM_RED_SIZE) + Config(display, visual, GLX_AUX_BUFFERS);
+  return penalty;
+}
+
+}  // namespace
+
+XVisualInfo* ChooseSaverVisual(Display* display, int screen, VisualID preferred) {
+  int errorBase = 0, eventBase = 0;
+  if (!glXQueryExtension(display, &errorBase, &eventBase)) return nullptr;
+
+  XVisualInfo pattern{};
+  pattern.screen = screen;
+  int count = 0;
+  XVisualInfo* visuals = XGetVisualInfo(display, VisualScreenMask, &pattern, &count);
+  if (visuals == nullptr) return nullptr;
+
+  int best = -1;
+  long bestPenalty = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!IsSaverCapable(display, &visuals[i])) continue;
+    const long penalty = Penalty(display, &visuals[i], preferred);
+    if (best < 0 || penalty < bestPenalty) {
+      best = i;
+      bestPenalty = penalty;
+    }
+  }
+  XVisualInfo* chosen = nullptr;
+  if (best >= 0) {
+    pattern.visualid = visuals[best].visualid;
+    chosen = XGetVisualInfo(display, VisualScreenMask | VisualIDMask, &pattern, &count);
+  }
+  XFree(visuals);
+  return chosen;
+}
+
+bool VisualMeets(Display* display, XVisualInfo* visual, const PixelFormatRequest& request) {
+  if (visual == nullptr) return false;
+  if (request.supportOpenGl && !Config(display, visual, GLX_USE_GL)) return false;
+  if (request.rgba != (Config(display, visual, GLX_RGBA) != 0)) return false;
+  if (request.doubleBuffer && !Config(display, visual, GLX_DOUBLEBUFFER)) return false;
+  // Every visual can draw to a window; the main plane is level 0.
+  return Config(display, visual, GLX_LEVEL) == 0;
+}
+
+}  // namespace vorlash
