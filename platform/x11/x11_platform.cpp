@@ -144,26 +144,26 @@ void X11Platform::PrimaryScreenSize(int32_t* width, int32_t* height) {
   if (height != nullptr) *height = open ? primaryHeight_ : 0;
 }
 
-WindowHandle X11Platform::CreateSaverWindow(const SaverWindowSpec& spec) {
+WindowHandle X11Platform::CreateSaverWindow(const SaverWindowSpec& wanted) {
   if (procedure_ == nullptr || saverWindow_ != kNoWindow || !EnsureDisplay()) return kNoWindow;
 
   Window parent = root_;
   int screen = screen_;
-  int x = spec.x + originX_;
-  int y = spec.y + originY_;
+  int x = wanted.x + originX_;
+  int y = wanted.y + originY_;
   VisualID preferred = XVisualIDFromVisual(DefaultVisual(display_, screen_));
-  if (spec.child) {
-    if (spec.parent == kNoWindow) return kNoWindow;
+  if (wanted.child) {
+    if (wanted.parent == kNoWindow) return kNoWindow;
     XErrorTrap trap(display_);
     XWindowAttributes parentAttributes{};
-    if (!XGetWindowAttributes(display_, spec.parent, &parentAttributes) || trap.Failed()) {
+    if (!XGetWindowAttributes(display_, wanted.parent, &parentAttributes) || trap.Failed()) {
       return kNoWindow;
     }
-    parent = static_cast<Window>(spec.parent);
+    parent = static_cast<Window>(wanted.parent);
     screen = XScreenNumberOfScreen(parentAttributes.screen);
     preferred = XVisualIDFromVisual(parentAttributes.visual);
-    x = spec.x;
-    y = spec.y;
+    x = wanted.x;
+    y = wanted.y;
   }
 
   auto surface = std::make_unique<Surface>();
@@ -173,7 +173,7 @@ WindowHandle X11Platform::CreateSaverWindow(const SaverWindowSpec& spec) {
   unsigned long mask = CWBackPixel | CWBorderPixel | CWEventMask;
   attributes.background_pixel = 0;
   attributes.border_pixel = 0;
-  if (spec.child) {
+  if (wanted.child) {
     // A preview draws and nothing more; input belongs to the parent.
     attributes.event_mask = StructureNotifyMask;
   } else {
@@ -193,8 +193,8 @@ WindowHandle X11Platform::CreateSaverWindow(const SaverWindowSpec& spec) {
     mask |= CWColormap;
   }
   // X has no empty windows.
-  const unsigned int width = spec.width > 0 ? static_cast<unsigned int>(spec.width) : 1;
-  const unsigned int height = spec.height > 0 ? static_cast<unsigned int>(spec.height) : 1;
+  const unsigned int width = wanted.width > 0 ? static_cast<unsigned int>(wanted.width) : 1;
+  const unsigned int height = wanted.height > 0 ? static_cast<unsigned int>(wanted.height) : 1;
 
   XErrorTrap trap(display_);
   const Window window = XCreateWindow(display_, parent, x, y, width, height, 0, depth,
@@ -212,7 +212,7 @@ WindowHandle X11Platform::CreateSaverWindow(const SaverWindowSpec& spec) {
   classHint.res_name = resName;
   classHint.res_class = resClass;
   XSetClassHint(display_, window, &classHint);
-  if (!spec.child) {
+  if (!wanted.child) {
     Atom protocols[] = {wmDeleteWindow_};
     XSetWMProtocols(display_, window, protocols, 1);
   } else {
@@ -222,7 +222,7 @@ WindowHandle X11Platform::CreateSaverWindow(const SaverWindowSpec& spec) {
   surface->window = window;
   surface_ = std::move(surface);
   saverWindow_ = static_cast<WindowHandle>(window);
-  fullScreen_ = !spec.child;
+  fullScreen_ = !wanted.child;
   destroyed_ = false;
   xWindowGone_ = false;
   XFlush(display_);

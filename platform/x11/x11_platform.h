@@ -32,7 +32,7 @@ class X11Platform : public Platform {
   bool RegisterSaverClass(WindowProcedure procedure) override;
   bool QueryWindowRect(WindowHandle window, WindowRect* rect) override;
   void PrimaryScreenSize(int32_t* width, int32_t* height) override;
-  WindowHandle CreateSaverWindow(const SaverWindowSpec& spec) override;
+  WindowHandle CreateSaverWindow(const SaverWindowSpec& wanted) override;
   void SetScreenSaverRunning(bool running) override;
   DeviceContext AcquireDeviceContext(WindowHandle window) override;
   int ChooseFormat(DeviceContext dc, const PixelFormatRequest& request) override;

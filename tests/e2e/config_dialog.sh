@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# /c under Xvfb: the GTK dialog writes "UseMirrors" on OK (Enter) only, Esc
+# leaves no trace, the keyboard reaches the check box in the dialog's tab
+# order, and the owner named on the command line (or the active window)
+# becomes the dialog's owner.
+. "$(dirname "$0")/lib.sh"
+start_xvfb
+
+dialog_visible() { window_visible "Config dialog"; }
+
+# run_dialog ARGS -- KEYS...: opens the dialog, types the keys, waits for it
+# to end. The dialog takes the focus itself (no window manager here).
+run_dialog() {
+  local args=()
+  while [ "$1" != "--" ]; do args+=("$1"); shift; done
+  shift
+  start_saver "${args[@]}"
+  if ! wait_until 20 dialog_visible; then
+    fail "/c ${args[*]}: no dialog"
+    return 1
+  fi
+  xdotool key --delay 50 "$@"
+  expect_exit_zero "${args[*]} with $*"
+}
+
+written_value() { grep -o '"UseMirrors"=dword:[0-9a-f]*' "$(settings_file)" 2>/dev/null; }
+
+# Esc, and the title bar's close, write nothing and create nothing.
+run_dialog /c -- Escape
+leftovers=$(find "$XDG_CONFIG_HOME" -mindepth 1 | head -n1)
+[ -z "$leftovers" ] && pass "Esc creates nothing" || fail "Esc left $leftovers"
+
+# Enter is OK: the box shows the default (checked) and is written as it is.
+run_dialog /c -- Return
+[ "$(written_value)" = '"UseMirrors"=dword:00000001' ] && pass "Enter writes 1" \
+  || fail "Enter wrote '$(written_value)'"
+
+# OK has the focus first; Tab, Tab reaches the check box past Cancel.
+run_dialog /c -- Tab Tab space Return
+[ "$(written_value)" = '"UseMirrors"=dword:00000000' ] && pass "Tab Tab space Enter writes 0" \
+  || fail "Tab Tab space Enter wrote '$(written_value)'"
+
+# The box now opens unchecked; Esc keeps the 0.
+run_dialog /c -- Tab Tab space Escape
+[ "$(written_value)" = '"UseMirrors"=dword:00000000' ] && pass "Esc keeps the stored 0" \
+  || fail "Esc changed the value to '$(written_value)'"
+
+# The title bar's close is Cancel too.
+start_saver /c
+if wait_until 20 dialog_visible; then
+  xdotool key --delay 50 Tab Tab space
+  "$E2E_X_HELPER" wm-close "$(xdotool search --name '^Config dialog$' | head -n1)"
+  expect_exit_zero "/c closed by the window manager"
+  [ "$(written_value)" = '"UseMirrors"=dword:00000000' ] && pass "the title bar's close keeps the 0" \
+    || fail "the title bar's close changed the value to '$(written_value)'"
+else
+  fail "/c: no dialog"
+fi
+
+# The next full-screen saver reads the 0 and draws the discs once.
+start_fullscreen_at 320 240 && {
+  symmetry=$(symmetry_median)
+  awk -v s="$symmetry" 'BEGIN { exit !(s < 0.3) }' && pass "UseMirrors 0: /s draws without mirrors ($symmetry)" \
+    || fail "UseMirrors 0: the picture is point-symmetric ($symmetry)"
+  xdotool key a
+  expect_exit_zero "/s without mirrors"
+}
+
+# The box opens unchecked now; checking it writes 1, and /s mirrors again.
+run_dialog /c -- Tab Tab space Return
+[ "$(written_value)" = '"UseMirrors"=dword:00000001' ] && pass "checking the box writes 1" \
+  || fail "checking the box wrote '$(written_value)'"
+start_fullscreen_at 320 240 && {
+  symmetry=$(symmetry_median)
+  awk -v s="$symmetry" 'BEGIN { exit !(s > 0.3) }' && pass "UseMirrors 1: /s draws mirrored ($symmetry)" \
+    || fail "UseMirrors 1: the picture is not point-symmetric ($symmetry)"
+  xdotool key a
+  expect_exit_zero "/s with mirrors"
+}
+
+# The owner: the window named on the command line, else the active one; a
+# number that names no window is ignored.
+transient_for() {
+  xprop -id "$(window_named "Config dialog")" WM_TRANSIENT_FOR 2>/dev/null |
+    grep -o '0x[0-9a-f]*' | head -n1
+}
+check_owner() {  # "ARGS" EXPECTED_HEX_OR_EMPTY
+  # shellcheck disable=SC2086  # the arguments are split on purpose
+  start_saver $1
+  if wait_until 20 dialog_visible; then
+    owner=$(transient_for)
+    [ "$owner" = "$2" ] && pass "$1: owner '${2:-none}'" || fail "$1: owner '$owner', not '${2:-none}'"
+    xdotool key Escape
+    expect_exit_zero "$1"
+  else
+    fail "$1: no dialog"
+  fi
+}
+start_parent 10 10 100 80 0
+parent_hex=$(printf '0x%x' "$PARENT_ID")
+check_owner "/c $PARENT_ID" "$parent_hex"
+check_owner "/c:$PARENT_ID" "$parent_hex"
+check_owner "/c 999999" ""
+"$E2E_X_HELPER" set-active "$PARENT_ID"
+check_owner "/c" "$parent_hex"
+end_parent
+
+finish

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# /s under Xvfb: it draws, hides the cursor, and closes on exactly the input
+# that the host's rules name, with exit code 0.
+. "$(dirname "$0")/lib.sh"
+start_xvfb
+
+# The threshold is 50 pixels from where the pointer stood at creation.
+# Each case: a position that keeps the saver, then one that closes it.
+threshold_cases=(
+  "150 100  151 100"  # 50 right stays, 51 right closes
+  "150 150  49 150"   # 50 right and 50 down stay, 51 left closes
+  "100 50  100 49"    # 50 up stays, 51 up closes
+)
+for case in "${threshold_cases[@]}"; do
+  read -r stayX stayY closeX closeY <<<"$case"
+  start_fullscreen_at 100 100 || continue
+  xdotool mousemove --sync "$stayX" "$stayY"
+  if frames_advance; then
+    pass "pointer at $stayX,$stayY from 100,100: keeps running"
+  else
+    fail "pointer at $stayX,$stayY from 100,100: closed"
+  fi
+  xdotool mousemove --sync "$closeX" "$closeY"
+  expect_exit_zero "pointer at $closeX,$closeY from 100,100"
+done
+
+# Drawing, the hidden cursor and the screen-saver window's name and size.
+start_fullscreen_at 320 240 && {
+  has_content && pass "/s draws" || fail "/s screenshot has no content"
+  opaque=$("$E2E_X_HELPER" cursor-opaque)
+  [ "$opaque" = 0 ] && pass "/s hides the cursor" || fail "/s cursor has $opaque opaque pixels"
+  geometry=$(xwininfo -id "$(window_named SaverWindow)" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+  [ "$geometry" = 640x480 ] && pass "/s covers the screen" || fail "/s window is $geometry"
+  xdotool key a
+  expect_exit_zero "key a"
+  expect_quiet_stderr "/s closed by a key"
+}
+
+# Losing the keyboard focus to another window is losing the activation.
+start_parent 0 0 50 50 0
+start_fullscreen_at 320 240 && {
+  xdotool windowfocus "$PARENT_ID"
+  expect_exit_zero "the focus going to another window"
+}
+end_parent
+
+for button in 1 2 3; do
+  start_fullscreen_at 320 240 || continue
+  xdotool click "$button"
+  expect_exit_zero "button $button"
+done
+
+# Wheel and side buttons, and keys that arrive as system keys, do not close;
+# Alt+F4 and a window manager's close ask for the close that the saver
+# refuses.
+for input in "click 4" "click 5" "click 6" "click 7" "click 8" "click 9" \
+             "key F10" "key alt+x" "key alt+F4" "wm-close"; do
+  start_fullscreen_at 320 240 || continue
+  if [ "$input" = wm-close ]; then
+    "$E2E_X_HELPER" wm-close "$(window_named SaverWindow)"
+  else
+    # shellcheck disable=SC2086
+    xdotool $input
+  fi
+  if frames_advance; then
+    pass "$input: keeps running"
+  else
+    fail "$input: closed"
+  fi
+  xdotool key Escape
+  expect_exit_zero "Escape after $input"
+done
+
+# Last, as it changes the server: with two monitors, /s covers the primary
+# one only, and the threshold counts from the pointer there.
+"$E2E_X_HELPER" add-monitor LEFT 0 0 0 320 480
+"$E2E_X_HELPER" add-monitor RIGHT 1 320 40 300 400
+start_fullscreen_at 400 200 && {
+  geometry=$(xwininfo -id "$(window_named SaverWindow)" |
+    awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2}
+         END{print w "x" h "+" x "+" y}')
+  [ "$geometry" = "300x400+320+40" ] && pass "/s covers the primary monitor" \
+    || fail "/s window is $geometry on a 300x400+320+40 primary monitor"
+  xdotool mousemove --sync 450 250
+  frames_advance && pass "50 right and down on the primary monitor: keeps running" \
+    || fail "50 right and down on the primary monitor: closed"
+  xdotool mousemove --sync 451 250
+  expect_exit_zero "51 right on the primary monitor"
+}
+
+finish

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Modes that open no window end at once with exit code 0: unrecognised
+# switches and the password change (no password libraries on Linux). Without
+# a display, the saver and the dialog report on standard error instead.
+. "$(dirname "$0")/lib.sh"
+start_xvfb
+
+for args in "/x" "//s" "/" "-" "/a" "/a:5678"; do
+  # shellcheck disable=SC2086
+  start_saver $args
+  expect_exit_zero "$args"
+  expect_quiet_stderr "$args"
+  [ -s "$E2E_TMP/saver.out" ] && fail "$args wrote to standard output"
+done
+
+# Without a display none of them even tries one: a window would need it.
+for args in "/x" "//s" "/" "-" "/a"; do
+  # shellcheck disable=SC2086
+  DISPLAY= start_saver $args
+  expect_exit_zero "$args without a display"
+  expect_quiet_stderr "$args without a display"
+done
+
+# The full-screen saver without a display: the class cannot be registered.
+DISPLAY= start_saver /s
+expect_exit_zero "/s without a display"
+expected="Error: RegisterClass() failed:  Cannot register window class."
+[ "$(saver_stderr)" = "$expected" ] && pass "/s without a display reports on standard error" \
+  || fail "/s without a display wrote '$(saver_stderr)'"
+
+# The dialog without a display says so, and stores nothing.
+DISPLAY= start_saver /c
+expect_exit_zero "/c without a display"
+grep -q '^Error: ' "$E2E_TMP/saver.err" && pass "/c without a display reports on standard error" \
+  || fail "/c without a display wrote '$(saver_stderr)'"
+[ -e "$(settings_file)" ] && fail "/c without a display wrote the settings"
+
+finish

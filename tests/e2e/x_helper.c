@@ -1,0 +1,167 @@
+/* The X chores of the end-to-end tests that xdotool does not cover.
+ *
+ *   x_helper parent X Y W H BORDER   make a mapped top-level window, print
+ *                                    its id in decimal; then "destroy" on
+ *                                    standard input destroys it, and the end
+ *                                    of input ends the program (which takes
+ *                                    any window still there with it)
+ *   x_helper warp X Y                put the pointer at X, Y of the root
+ *   x_helper pointer                 print the pointer's root position
+ *   x_helper set-active ID           name ID in the root's _NET_ACTIVE_WINDOW
+ *   x_helper cursor-opaque           print how many pixels of the current
+ *                                    cursor image are not fully transparent
+ *   x_helper wm-close ID             ask window ID to close, as a window
+ *                                    manager's close button does
+ *   x_helper add-monitor NAME PRIMARY X Y W H
+ *                                    add a RandR monitor (PRIMARY 1 or 0)
+ */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xrandr.h>
+
+static Display* Open(void) {
+  Display* display = XOpenDisplay(NULL);
+  if (display == NULL) {
+    fprintf(stderr, "x_helper: cannot open the display\n");
+    exit(2);
+  }
+  return display;
+}
+
+static int Parent(int argc, char** argv) {
+  if (argc < 7) return 2;
+  Display* display = Open();
+  const int screen = DefaultScreen(display);
+  Window window = XCreateSimpleWindow(display, RootWindow(display, screen), atoi(argv[2]),
+                                      atoi(argv[3]), (unsigned)atoi(argv[4]),
+                                      (unsigned)atoi(argv[5]), (unsigned)atoi(argv[6]),
+                                      WhitePixel(display, screen), BlackPixel(display, screen));
+  XStoreName(display, window, "e2e parent");
+  /* Without a window manager this places the window where it was asked. */
+  XSetWindowAttributes attributes;
+  attributes.override_redirect = True;
+  XChangeWindowAttributes(display, window, CWOverrideRedirect, &attributes);
+  XMapWindow(display, window);
+  XSync(display, False);
+  printf("%lu\n", (unsigned long)window);
+  fflush(stdout);
+
+  char line[64];
+  while (fgets(line, sizeof line, stdin) != NULL) {
+    if (strncmp(line, "destroy", 7) == 0) {
+      XDestroyWindow(display, window);
+      XSync(display, False);
+      printf("destroyed\n");
+      fflush(stdout);
+    }
+  }
+  XCloseDisplay(display);
+  return 0;
+}
+
+static int Warp(int argc, char** argv) {
+  if (argc < 4) return 2;
+  Display* display = Open();
+  XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, atoi(argv[2]),
+               atoi(argv[3]));
+  XSync(display, False);
+  XCloseDisplay(display);
+  return 0;
+}
+
+static int Pointer(void) {
+  Display* display = Open();
+  Window root, child;
+  int rootX = 0, rootY = 0, x = 0, y = 0;
+  unsigned int mask = 0;
+  XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y,
+                &mask);
+  printf("%d %d\n", rootX, rootY);
+  XCloseDisplay(display);
+  return 0;
+}
+
+static int SetActive(int argc, char** argv) {
+  if (argc < 3) return 2;
+  Display* display = Open();
+  Window active = (Window)strtoul(argv[2], NULL, 10);
+  Atom property = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  XChangeProperty(display, DefaultRootWindow(display), property, XA_WINDOW, 32,
+                  PropModeReplace, (unsigned char*)&active, 1);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return 0;
+}
+
+static int CursorOpaque(void) {
+  Display* display = Open();
+  int eventBase = 0, errorBase = 0;
+  if (!XFixesQueryExtension(display, &eventBase, &errorBase)) return 3;
+  XFixesCursorImage* image = XFixesGetCursorImage(display);
+  if (image == NULL) return 3;
+  long opaque = 0;
+  for (long i = 0; i < (long)image->width * image->height; ++i) {
+    if ((image->pixels[i] >> 24) != 0) ++opaque;
+  }
+  printf("%ld\n", opaque);
+  XFree(image);
+  XCloseDisplay(display);
+  return 0;
+}
+
+static int WmClose(int argc, char** argv) {
+  if (argc < 3) return 2;
+  Display* display = Open();
+  Window window = (Window)strtoul(argv[2], NULL, 10);
+  XEvent event;
+  memset(&event, 0, sizeof event);
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return 0;
+}
+
+static int AddMonitor(int argc, char** argv) {
+  if (argc < 8) return 2;
+  Display* display = Open();
+  XRRMonitorInfo* monitor = XRRAllocateMonitor(display, 0);
+  if (monitor == NULL) return 3;
+  monitor->name = XInternAtom(display, argv[2], False);
+  monitor->primary = atoi(argv[3]) != 0;
+  monitor->automatic = False;
+  monitor->x = atoi(argv[4]);
+  monitor->y = atoi(argv[5]);
+  monitor->width = atoi(argv[6]);
+  monitor->height = atoi(argv[7]);
+  monitor->mwidth = monitor->width / 4;
+  monitor->mheight = monitor->height / 4;
+  XRRSetMonitor(display, DefaultRootWindow(display), monitor);
+  XRRFreeMonitors(monitor);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  if (strcmp(argv[1], "parent") == 0) return Parent(argc, argv);
+  if (strcmp(argv[1], "warp") == 0) return Warp(argc, argv);
+  if (strcmp(argv[1], "pointer") == 0) return Pointer();
+  if (strcmp(argv[1], "set-active") == 0) return SetActive(argc, argv);
+  if (strcmp(argv[1], "cursor-opaque") == 0) return CursorOpaque();
+  if (strcmp(argv[1], "wm-close") == 0) return WmClose(argc, argv);
+  if (strcmp(argv[1], "add-monitor") == 0) return AddMonitor(argc, argv);
+  fprintf(stderr, "x_helper: unknown command %s\n", argv[1]);
+  return 2;
+}
