@@ -119,14 +119,16 @@ bool LoadMaskTexture(MaskTexture* texture, const char* resourceName) {
   if (rowBytes != 0 && totalBytes != 0 &&
       rowBytes <= std::numeric_limits<JDIMENSION>::max() &&
       totalBytes <= std::numeric_limits<size_t>::max()) {
-    pixels = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(totalBytes)));
+    // One zeroed row of slack after the image: GLU, when it stretches a
+    // side to a power of two, reads one row past the last.
+    pixels = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(totalBytes + rowBytes)));
   }
   if (pixels == nullptr) {
     jpeg_destroy_decompress(&cinfo);
     delete span;
     return false;
   }
-  std::memset(pixels, 0, static_cast<size_t>(totalBytes));
+  std::memset(pixels, 0, static_cast<size_t>(totalBytes + rowBytes));
   ownedPixels = pixels;
   texture->pixels = pixels;
 

@@ -1,5 +1,6 @@
 #include "textures/mask_texture.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #ifdef _WIN32
@@ -29,15 +30,33 @@ bool UploadMaskTexture(MaskTexture* texture) {
   const GLsizei width = static_cast<GLsizei>(texture->width);
   const GLsizei height = static_cast<GLsizei>(texture->height);
 
-  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format,
-               GL_UNSIGNED_BYTE, texture->pixels);
+  // Rows are packed without padding, and so are the smaller levels GLU
+  // makes, which it uploads at the current unpack alignment. GL's default
+  // of 4 would read past the end of any image or level whose rows are not a
+  // multiple of four bytes long (and more than one row high), so every row is
+  // read byte-aligned; for rows that are multiples of four nothing changes.
+  GLint savedAlignment = 4;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &savedAlignment);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  // GL cannot hold a larger level 0, and GLU's shrinking of such an image
+  // reads past its own buffers; the texture then stays empty, as after a
+  // failed load.
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  const bool fits = width > 0 && height > 0 && width <= maxSize && height <= maxSize;
+  if (fits) {
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format,
+                 GL_UNSIGNED_BYTE, texture->pixels);
 
-  // Loads the whole chain, level 0 included.
-  gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(format), width, height, format,
-                    GL_UNSIGNED_BYTE, texture->pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
+    // Loads the whole chain, level 0 included.
+    gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(format), width, height, format,
+                      GL_UNSIGNED_BYTE, texture->pixels);
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, savedAlignment);
 
   // Context state, not texture state; the backdrop sets it again anyway.
   glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLfloat>(GL_MODULATE));

@@ -327,6 +327,3 @@ TEST_F(MaskImages, LogoIsSevenBoldWhiteLetters) {
 }  // namespace
 }  // namespace vorlash
 
-// Mesa keeps a few small allocations of its own past context destruction;
-// they are not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }

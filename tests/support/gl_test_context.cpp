@@ -31,3 +31,9 @@ uint32_t GlTestContext::PixelAt(int x, int y) const {
 }
 
 }  // namespace vorlash::testing
+
+// OSMesa keeps a few driver blocks until process exit; under LeakSanitizer
+// only leaks of our own should count. Weak, so that a test may bring its own.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+  return "leak:libOSMesa.so\n";
+}

@@ -122,7 +122,3 @@ void RemoveTestResources() {
 }
 
 }  // namespace vorlash::testing
-
-// OSMesa keeps a few driver blocks until process exit; under LeakSanitizer
-// only leaks of our own should count.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }

@@ -143,6 +143,35 @@ TEST_F(MaskUploadTest, AlphaMipChainReachesOneByOneKeepingTheMask) {
   EXPECT_EQ(LevelParameter(5, GL_TEXTURE_WIDTH), 0);
 }
 
+// Rows (of the image or of a smaller level) that are not a multiple of four
+// bytes long must be read exactly; under AddressSanitizer any read past the
+// decoded buffer fails this test. The unpack alignment is left as it was.
+TEST_F(MaskUploadTest, UnalignedRowsAndLevelsUploadExactly) {
+  const std::pair<uint32_t, uint32_t> sizes[] = {{13, 5}, {4, 16}, {17, 4}, {2, 9}, {3, 3}};
+  for (const auto& [w, h] : sizes) {
+    MaskTexture texture = MakeRecord(8, w, h, [](uint32_t x, uint32_t y, int) {
+      return static_cast<uint8_t>(x * 16 + y * 7);
+    });
+    ASSERT_TRUE(UploadMaskTexture(&texture)) << w << "x" << h;
+    // GLU stretches other sizes to powers of two; those keep their samples.
+    const bool powerOfTwo = (w & (w - 1)) == 0 && (h & (h - 1)) == 0;
+    if (powerOfTwo) {
+      const std::vector<uint8_t> level0 = ReadAlphaLevel(0);
+      ASSERT_EQ(level0.size(), static_cast<size_t>(w) * h);
+      for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x)
+          ASSERT_EQ(level0[y * w + x], static_cast<uint8_t>(x * 16 + y * 7)) << w << "x" << h;
+    }
+    int level = 0;
+    while (LevelParameter(level + 1, GL_TEXTURE_WIDTH) > 0) ++level;
+    EXPECT_EQ(LevelParameter(level, GL_TEXTURE_WIDTH), 1) << w << "x" << h;
+    EXPECT_EQ(LevelParameter(level, GL_TEXTURE_HEIGHT), 1) << w << "x" << h;
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 4);
+  }
+}
+
 TEST_F(MaskUploadTest, WhiteIsOpaqueAndBlackTransparentUnderModulate) {
   MaskTexture texture = MakeRecord(8, 16, 4, HalfWhite);
   ASSERT_TRUE(UploadMaskTexture(&texture));

@@ -1,0 +1,98 @@
+/* Counts the frames a GL program shows, from outside the program: preloaded
+ * (LD_PRELOAD), it stands in for glXSwapBuffers and eglSwapBuffers (some
+ * programs reach GL through EGL even on X), counts each call and passes it
+ * on. The counts live in a small shared file named by
+ * VORLASH_SWAP_COUNTER_FILE, so that the benchmark can read them while the
+ * program runs and after it has been killed. Without that variable it only
+ * passes the calls on. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <time.h>
+#include <unistd.h>
+
+/* The file's layout, eight-byte fields: what scripts/bench reads. */
+struct SwapCounts {
+  uint64_t swaps;
+  int64_t firstSwapRealtimeNs; /* CLOCK_REALTIME, comparable with date +%s%N */
+  int64_t lastSwapRealtimeNs;
+  int64_t loadedRealtimeNs; /* when this library was loaded into the program */
+};
+
+typedef void (*SwapFunction)(void* display, unsigned long drawable);
+typedef unsigned int (*EglSwapFunction)(void* display, void* surface);
+typedef void* (*ProcAddressFunction)(const unsigned char* name);
+
+static struct SwapCounts* counts;
+static SwapFunction realSwap;
+static EglSwapFunction realEglSwap;
+
+static int64_t RealtimeNs(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return (int64_t)now.tv_sec * 1000000000 + now.tv_nsec;
+}
+
+__attribute__((constructor)) static void OpenCounts(void) {
+  const char* path = getenv("VORLASH_SWAP_COUNTER_FILE");
+  if (path == NULL || path[0] == '\0') return;
+  int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  if (ftruncate(fd, sizeof(struct SwapCounts)) == 0) {
+    void* mapping =
+        mmap(NULL, sizeof(struct SwapCounts), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (mapping != MAP_FAILED) {
+      counts = mapping;
+      memset(counts, 0, sizeof *counts);
+      counts->loadedRealtimeNs = RealtimeNs();
+    }
+  }
+  close(fd);
+  /* Children (a helper the program starts) count nothing of their own. */
+  unsetenv("VORLASH_SWAP_COUNTER_FILE");
+}
+
+static void CountSwap(void) {
+  if (counts == NULL) return;
+  const int64_t now = RealtimeNs();
+  if (counts->swaps == 0) counts->firstSwapRealtimeNs = now;
+  counts->lastSwapRealtimeNs = now;
+  __atomic_add_fetch(&counts->swaps, 1, __ATOMIC_RELAXED);
+}
+
+void glXSwapBuffers(void* display, unsigned long drawable) {
+  if (realSwap == NULL) realSwap = (SwapFunction)dlsym(RTLD_NEXT, "glXSwapBuffers");
+  if (realSwap != NULL) realSwap(display, drawable);
+  CountSwap();
+}
+
+unsigned int eglSwapBuffers(void* display, void* surface) {
+  if (realEglSwap == NULL) realEglSwap = (EglSwapFunction)dlsym(RTLD_NEXT, "eglSwapBuffers");
+  const unsigned int shown = realEglSwap != NULL ? realEglSwap(display, surface) : 0;
+  CountSwap();
+  return shown;
+}
+
+/* A program that looks the swap up at run time gets the counting one. */
+static void* LookUp(const char* symbol, const unsigned char* name) {
+  if (name != NULL && strcmp((const char*)name, "glXSwapBuffers") == 0) {
+    return (void*)&glXSwapBuffers;
+  }
+  if (name != NULL && strcmp((const char*)name, "eglSwapBuffers") == 0) {
+    return (void*)&eglSwapBuffers;
+  }
+  ProcAddressFunction real = (ProcAddressFunction)dlsym(RTLD_NEXT, symbol);
+  return real != NULL ? real(name) : NULL;
+}
+
+void* glXGetProcAddress(const unsigned char* name) { return LookUp("glXGetProcAddress", name); }
+void* glXGetProcAddressARB(const unsigned char* name) {
+  return LookUp("glXGetProcAddressARB", name);
+}
+void* eglGetProcAddress(const char* name) {
+  return LookUp("eglGetProcAddress", (const unsigned char*)name);
+}
