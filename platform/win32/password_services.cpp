@@ -20,7 +20,7 @@ bool IsNtFamily() {
 }
 
 bool PasswordLibraryCheck::Verify() {
-  HMODULE library = static_cast<HMODULE>(LoadFromSystemDirectory("PASSWORD.CPL"));
+  HMODULE library = static_cast<HMODULE>(LoadFromSystemDirectory(library_));
   if (!library) return true;
   const auto verify = reinterpret_cast<VerifyScreenSavePwdFunction>(
       reinterpret_cast<void*>(GetProcAddress(library, "VerifyScreenSavePwd")));

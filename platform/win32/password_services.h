@@ -15,13 +15,16 @@ bool IsNtFamily();
 // library or function lets the saver close.
 class PasswordLibraryCheck : public PasswordCheck {
  public:
-  explicit PasswordLibraryCheck(const HWND& window) : window_(window) {}
+  // library: the file name in the system directory.
+  explicit PasswordLibraryCheck(const HWND& window, const char* library = "PASSWORD.CPL")
+      : window_(window), library_(library) {}
   bool Verify() override;
   // True while the prompt is up.
   bool Running() const { return running_; }
 
  private:
   const HWND& window_;
+  const char* library_;
   bool running_ = false;
 };
 

@@ -159,7 +159,11 @@ TEST_F(SurfaceTest, FullScreenCoversTheScreenAndRefusesTheSystemsCommands) {
 
   platform.DestroySurface();
   EXPECT_FALSE(IsWindow(window));
-  EXPECT_TRUE(PollAll().empty()) << "nothing after the host's own destruction";
+  // Nothing for the surface after the host's own destruction; the quit
+  // that every destruction posts ends a loop that still runs.
+  const std::vector<Event> after = PollAll();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].kind, EventKind::Quit);
 }
 
 TEST_F(SurfaceTest, PreviewPassesTheCloseCommandToTheDefaultWhichAsksToClose) {
@@ -229,10 +233,11 @@ TEST_F(SurfaceTest, TheCursorFollowsTheHostsWishOnEverySystemAsk) {
 TEST_F(SurfaceTest, PasswordsOnlyOutsideTheNtFamily) {
   EXPECT_EQ(platform.PasswordCheckOrNull() == nullptr, IsNtFamily());
   EXPECT_NE(platform.PasswordChangeOrNull(), nullptr) << "the change is offered everywhere";
-  // Without the library in the system directory the saver may close.
+  // Without the library in the system directory, or without the function
+  // in it, the saver may close.
   HWND none = nullptr;
-  PasswordLibraryCheck check(none);
-  EXPECT_TRUE(check.Verify());
+  EXPECT_TRUE(PasswordLibraryCheck(none, "vorlash_no_such.cpl").Verify());
+  EXPECT_TRUE(PasswordLibraryCheck(none, "kernel32.dll").Verify());
 }
 
 // The dialog, run modally; a timer plays the user.
@@ -249,8 +254,8 @@ void CALLBACK PressDialogButton(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
   g_script->shown = IsDlgButtonChecked(dialog, kCheckUseMirrors) == BST_CHECKED;
   CheckDlgButton(dialog, kCheckUseMirrors, g_script->check ? BST_CHECKED : BST_UNCHECKED);
-  // As a click sends it: the notification code in the high word.
-  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(g_script->button, BN_CLICKED), 0);
+  // With 1 in the high word, as an accelerator key sends it.
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(g_script->button, 1), 0);
 }
 
 TEST(ConfigDialog, ShowsTheSettingAndAnswersOkWithTheBoxOrCancelWithNothing) {
