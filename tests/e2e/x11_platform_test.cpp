@@ -121,11 +121,14 @@ TEST_F(X11PlatformTest, NothingArrivesOnceTheSurfaceIsDestroyed) {
 
   platform_.DestroySurface();
   EXPECT_EQ(platform_.SurfaceWindow(), 0u);
+  // The X window waits for the context, but its events are over.
+  Drain();
+  EXPECT_TRUE(taken_.empty()) << "the close went with the surface";
   platform_.Swap();  // still harmless while the context lives
   platform_.ReleaseGl();
   platform_.DestroySurface();
   Drain();
-  EXPECT_TRUE(taken_.empty()) << "the close went with the surface";
+  EXPECT_TRUE(taken_.empty());
 }
 
 TEST_F(X11PlatformTest, APreviewHasItsParentsOuterSizeAndGoesWithItOnce) {
