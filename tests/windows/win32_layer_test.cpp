@@ -245,13 +245,23 @@ struct DialogScript {
   bool check;  // the box's state to set
   int button;  // IDOK or IDCANCEL
   int shown = -1;
+  bool pressed = false;
+  bool stuck = false;  // still open a tick after the press
 };
 DialogScript* g_script = nullptr;
 
 void CALLBACK PressDialogButton(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND dialog = FindWindowA(nullptr, "Config dialog");
   if (dialog == nullptr) return;
-  KillTimer(nullptr, timer);
+  if (g_script->pressed) {
+    // The press did not end it: end it here, so that the test fails
+    // instead of waiting forever.
+    KillTimer(nullptr, timer);
+    g_script->stuck = true;
+    EndDialog(dialog, IDABORT);
+    return;
+  }
+  g_script->pressed = true;
   g_script->shown = IsDlgButtonChecked(dialog, kCheckUseMirrors) == BST_CHECKED;
   CheckDlgButton(dialog, kCheckUseMirrors, g_script->check ? BST_CHECKED : BST_UNCHECKED);
   // With 1 in the high word, as an accelerator key sends it.
@@ -272,9 +282,11 @@ TEST(ConfigDialog, ShowsTheSettingAndAnswersOkWithTheBoxOrCancelWithNothing) {
   };
   for (Case c : cases) {
     g_script = &c.script;
-    SetTimer(nullptr, 0, 20, &PressDialogButton);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, &PressDialogButton);
     const std::optional<bool> answer =
         RunConfigDialog(GetModuleHandleA(nullptr), nullptr, c.initial);
+    KillTimer(nullptr, timer);
+    EXPECT_FALSE(c.script.stuck) << "the button did not end the dialog";
     EXPECT_EQ(c.script.shown, c.initial ? 1 : 0);
     EXPECT_EQ(answer, c.answer);
   }
