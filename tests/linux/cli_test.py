@@ -13,7 +13,7 @@ import sys
 
 program = sys.argv[1]
 USAGE = "Usage: vorlash-saver "
-NO_DISPLAY = "RegisterClass() failed:  Cannot register window class."
+NO_DISPLAY = "RegisterClass() failed:  Cannot register window class. (DISPLAY is not set)"
 
 # args, XSCREENSAVER_WINDOW (None: unset), exit code, standard output
 # starts with, first line of standard error holds ("" for none), usage on
@@ -47,7 +47,7 @@ ROWS = [
     (["/s"], None, 1, "", NO_DISPLAY, False),
     (["/p", "0x1a00007"], None, 1, "", NO_DISPLAY, False),
     (["/s", "--fps", "-no-mirrors"], None, 1, "", NO_DISPLAY, False),
-    ([], None, 1, "", "display", False),  # the configuration dialog
+    ([], None, 1, "", "configuration dialog (DISPLAY is not set)", False),
 ]
 
 failures = 0

@@ -91,9 +91,10 @@ if wait_until 20 child_is "$PARENT_ID" 640x480+0+0 && wait_until 20 has_content 
   # The frame rate: white text on a black box in the lower left corner
   # (8 pixels in, at twice the font's size on a window this wide).
   import -window "$PARENT_ID" "$E2E_TMP/fps.png"
+  [ -n "${E2E_SCREENSHOTS:-}" ] && cp "$E2E_TMP/fps.png" "$E2E_SCREENSHOTS/"
   white=$(convert "$E2E_TMP/fps.png" -crop 120x40+0+440 +repage -fill black +opaque white \
     -format '%[fx:round(mean*w*h)]' info: 2>/dev/null)
-  box=$(convert "$E2E_TMP/fps.png" -format '%[hex:p{8,471}] %[hex:p{9,448}]' info: 2>/dev/null)
+  box=$(convert "$E2E_TMP/fps.png" -format '%[hex:p{8,471}] %[hex:p{9,451}]' info: 2>/dev/null)
   if [ "${white:-0}" -gt 40 ] && [ "$box" = "000000 000000" ]; then
     pass "--fps draws its text on a black box in the lower left corner ($white white pixels)"
   else
