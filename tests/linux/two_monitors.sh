@@ -21,6 +21,7 @@ covers_left() { xwininfo -root -tree 2>/dev/null | grep -c '"SaverCover"'; }
 for how in "button 1" "key" "move 51" "stay 50"; do
   start_fullscreen_at 300 240 || continue
   if wait_until 10 side_black && main_drawn; then
+    [ -n "${E2E_SCREENSHOTS:-}" ] && import -window root "$E2E_SCREENSHOTS/two-monitors.png"
     pass "$how: the picture on the primary monitor, the other one black"
   else
     fail "$how: side monitor $(colours_in 640x480+0+0) colours, main $(colours_in 640x480+640+0)"
