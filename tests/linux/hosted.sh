@@ -68,6 +68,24 @@ hosted_window() {
   tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | sed -n 's/^XSCREENSAVER_WINDOW=//p'
 }
 
+# expect_started WHO: the saver runs within 20 s, in a window WHO made.
+expect_started() {
+  if wait_until 20 hosted_running; then
+    pass "$1 starts the saver"
+  else
+    fail "$1 did not start the saver"
+    cat "$E2E_TMP/daemon.log" >&2
+    finish
+  fi
+  local window
+  window=$(hosted_window)
+  if [ -n "$window" ] && xwininfo -id "$window" >/dev/null 2>&1; then
+    pass "the saver was handed $1's window $window"
+  else
+    fail "no window of $1 in XSCREENSAVER_WINDOW ('$window')"
+  fi
+}
+
 # The picture: many colours on the screen, and it moves.
 expect_picture() {
   if wait_until 30 has_content && frames_advance root; then
@@ -105,19 +123,7 @@ EOF
       finish
     fi
     as_user xscreensaver-command -activate >/dev/null 2>&1
-    if wait_until 20 hosted_running; then
-      pass "xscreensaver-command -activate starts the saver"
-    else
-      fail "the daemon did not start the saver"
-      cat "$E2E_TMP/daemon.log" >&2
-      finish
-    fi
-    window=$(hosted_window)
-    if [ -n "$window" ] && xwininfo -id "$window" >/dev/null 2>&1; then
-      pass "the saver was handed the daemon's window $window"
-    else
-      fail "no daemon window in XSCREENSAVER_WINDOW ('$window')"
-    fi
+    expect_started "the XScreenSaver daemon"
     expect_picture "under XScreenSaver"
     import -window root "$E2E_TMP/hosted.png" 2>/dev/null
     [ -n "${HOSTED_SCREENSHOT:-}" ] && cp "$E2E_TMP/hosted.png" "$HOSTED_SCREENSHOT"
@@ -144,19 +150,7 @@ EOF
     as_user exec env XSECURELOCK_SAVER="$HOSTED_PROGRAM" XSECURELOCK_NO_COMPOSITE=1 \
       XSECURELOCK_SAVER_RESET_ON_AUTH_CLOSE=0 xsecurelock >"$E2E_TMP/daemon.log" 2>&1 &
     DAEMON_PID=$!
-    if wait_until 20 hosted_running; then
-      pass "xsecurelock starts the saver"
-    else
-      fail "xsecurelock did not start the saver"
-      cat "$E2E_TMP/daemon.log" >&2
-      finish
-    fi
-    window=$(hosted_window)
-    if [ -n "$window" ] && xwininfo -id "$window" >/dev/null 2>&1; then
-      pass "the saver was handed xsecurelock's window $window"
-    else
-      fail "no xsecurelock window in XSCREENSAVER_WINDOW ('$window')"
-    fi
+    expect_started xsecurelock
     expect_picture "under xsecurelock"
     # The locker ends its saver when it goes.
     kill "$DAEMON_PID" 2>/dev/null
