@@ -25,5 +25,6 @@ function(vorlash_wine_test name)
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED wine_prefix
     RESOURCE_LOCK wine_prefix
+    TIMEOUT 300
     LABELS wine)
 endfunction()
