@@ -1,7 +1,7 @@
 # Installs the Linux saver where XScreenSaver keeps its own hacks, and makes
 # a Debian package of it: `cmake --install build/linux` or, in the build
 # folder, `cpack -G DEB`.
-if(WIN32 OR CMAKE_CROSSCOMPILING OR NOT TARGET vorlash-saver)
+if(WIN32)
   return()
 endif()
 

@@ -4,7 +4,7 @@
 # "Error" with one OK button shown by a process of its own. Here a server
 # without GLX, so no visual fits the pixel-format request.
 . "$(dirname "$0")/lib.sh"
-start_xvfb -extension GLX
+use_private_display
 
 XDG_CURRENT_DESKTOP=e2e start_saver /s
 if wait_saver_exit 10 && [ "$SAVER_RC" = 1 ]; then

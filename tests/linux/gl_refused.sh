@@ -5,7 +5,7 @@
 # Needs GLX_REFUSAL (the shim) besides what tests/e2e/lib.sh needs.
 . "$(dirname "$0")/../e2e/lib.sh"
 : "${GLX_REFUSAL:?the preloaded shim}"
-start_xvfb
+use_private_display
 
 saver_windows_left() { xwininfo -root -tree 2>/dev/null | grep -cE '"(SaverWindow|SaverCover)"'; }
 

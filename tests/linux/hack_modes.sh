@@ -5,7 +5,7 @@
 # environment window, --fps, and a window id that names no window.
 here=$(dirname "$0")
 . "$here/../e2e/lib.sh"
-start_xvfb
+use_private_display
 
 hex() { printf '0x%x' "$1"; }
 child_line() { xwininfo -tree -id "$1" 2>/dev/null | grep '"SaverWindow"'; }

@@ -38,7 +38,7 @@ if [ "$(id -u)" -eq 0 ]; then
   chmod 755 "$E2E_TMP"
 fi
 
-start_xvfb
+use_private_display
 home="$E2E_TMP/daemon-home"
 mkdir -p "$home/.config"
 if [ ${#run_as[@]} -gt 0 ]; then chown -R "$user" "$home"; fi

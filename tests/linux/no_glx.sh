@@ -4,7 +4,7 @@
 # show a box; a standalone /s on a desktop shows it from a process of its
 # own, so the saver still ends at once.
 . "$(dirname "$0")/../e2e/lib.sh"
-start_xvfb -extension GLX
+use_private_display
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION
 
 MESSAGE="ChoosePixelFormat() failed:  Cannot find a suitable pixel format."

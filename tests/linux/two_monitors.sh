@@ -3,7 +3,7 @@
 # picture on the primary monitor, the other one black, and input over the
 # other one closing the saver by the same rules.
 . "$(dirname "$0")/../e2e/lib.sh"
-start_xvfb -screen 0 1280x480x24 -wr
+use_private_display
 "$E2E_X_HELPER" add-monitor SIDE 0 0 0 640 480
 "$E2E_X_HELPER" add-monitor MAIN 1 640 0 640 480
 
