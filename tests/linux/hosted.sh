@@ -57,8 +57,19 @@ as_user() {
     PATH=/usr/bin:/bin NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "$@"
 }
 
-# The saver process the daemon started: its pid, or nothing.
-hosted_pid() { pgrep -n -f -- "^$HOSTED_PROGRAM( |\$)" 2>/dev/null; }
+# The saver process the daemon started on this display: its pid, or
+# nothing. Other tests may host the same program on displays of their own.
+hosted_pid() {
+  local pid
+  for pid in $(pgrep -f -- "^$HOSTED_PROGRAM( |\$)" 2>/dev/null); do
+    # XScreenSaver names the screen too (":5.0").
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxE "DISPLAY=$DISPLAY(\.[0-9]+)?"; then
+      echo "$pid"
+      return 0
+    fi
+  done
+  return 1
+}
 hosted_running() { [ -n "$(hosted_pid)" ]; }
 hosted_gone() { ! hosted_running; }
 
