@@ -126,7 +126,9 @@ TEST_F(SettingsDialogTest, EnterIsOkAndStoresTheBoxBeforeClosing) {
 TEST_F(SettingsDialogTest, EscCancelsAndStoresNothing) {
   int stores = 0;
   GtkSettingsDialog dialog(true, [&](bool, std::string*) { return ++stores > 0; });
-  EXPECT_EQ(RunWithKeys(dialog, {GDK_KEY_Tab, GDK_KEY_space, GDK_KEY_Escape}), std::nullopt);
+  // A changed box is not kept either.
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(dialog.CheckBox()), FALSE);
+  EXPECT_EQ(RunWithKeys(dialog, {GDK_KEY_Escape}), std::nullopt);
   EXPECT_EQ(stores, 0);
 }
 
