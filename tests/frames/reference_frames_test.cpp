@@ -1,0 +1,147 @@
+// Whole frames of the real renderer, effect and images from a fixed seed and
+// clock, compared with frames stored from an earlier build. Any change meant
+// only to make drawing cheaper must leave these pictures as they were.
+//
+// VORLASH_UPDATE_REFERENCE_FRAMES=1 rewrites the stored frames instead of
+// comparing. A failing frame is written next to the test binary as
+// <name>-actual.pam and <name>-diff.pam (differences amplified) to look at.
+#include <gtest/gtest.h>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "effect/disc_effect.h"
+#include "render/frame_clock.h"
+#include "render/gl_headers.h"
+#include "render/kaleido_renderer.h"
+#include "render/mirror_config.h"
+#include "resources/embedded_resources.h"
+#include "tests/frames/frame_compare.h"
+#include "tests/support/gl_test_context.h"
+#include "textures/resource_lookup.h"
+
+#ifndef VORLASH_REFERENCE_FRAMES_DIR
+#error "VORLASH_REFERENCE_FRAMES_DIR must name the stored frames' folder"
+#endif
+
+namespace vorlash::testing {
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+// Seed 6 (the calendar's low byte): its drift asks for the 24-wedge
+// configuration after 7.5 s, so one short run sees a transition.
+constexpr int64_t kCalendarSeconds = 1700000000 + 6;
+constexpr int64_t kStepMs = 100;
+
+int64_t g_nowMs = 0;
+int64_t MillisecondRate() { return 1000; }
+int64_t Counter() { return g_nowMs; }
+int64_t Calendar() { return kCalendarSeconds; }
+
+std::string ReferencePath(const std::string& name) {
+  return std::string(VORLASH_REFERENCE_FRAMES_DIR) + "/" + name + ".pam.gz";
+}
+
+class ReferenceFramesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    context_ = std::make_unique<GlTestContext>(kWidth, kHeight);
+    ASSERT_TRUE(context_->ok());
+    SetResourceLookup(&FindEmbeddedResource);
+    SetPerformanceCounterSource({&MillisecondRate, &Counter});
+    SetCalendarTimeSource(&Calendar);
+    ResetFrameClockForTesting();
+    g_mirrorTransition = {};
+    g_nowMs = 0;
+    renderer_ = std::make_unique<KaleidoRenderer>(kWidth, kHeight, &CreateDiscEffect);
+    update_ = std::getenv("VORLASH_UPDATE_REFERENCE_FRAMES") != nullptr;
+  }
+
+  void TearDown() override {
+    renderer_.reset();
+    SetPerformanceCounterSource(SystemPerformanceCounter());
+    SetCalendarTimeSource(nullptr);
+    SetResourceLookup(nullptr);
+  }
+
+  void Frame(uint32_t flags) {
+    ASSERT_TRUE(renderer_->RenderFrame(flags));
+    glFinish();
+  }
+
+  // Mirrored frames every step up to the given time.
+  void RunUntil(int64_t ms) {
+    while (g_nowMs + kStepMs <= ms) {
+      g_nowMs += kStepMs;
+      Frame(FrameFlagMirrors);
+    }
+  }
+
+  // Compares the frame just drawn with the stored one (or stores it).
+  void Check(const std::string& name) {
+    const Image actual = Image::FromBuffer(kWidth, kHeight, context_->buffer());
+    const std::string path = ReferencePath(name);
+    if (update_) {
+      ASSERT_TRUE(WriteImage(path, actual, true)) << path;
+      return;
+    }
+    Image expected;
+    ASSERT_TRUE(ReadImage(path, &expected)) << "no stored frame " << path;
+    const FrameDifference d = Compare(expected, actual);
+    if (!d.Within(kBound)) {
+      WriteImage(name + "-actual.pam", actual, false);
+      WriteImage(name + "-diff.pam", DiffImage(expected, actual), false);
+    }
+    EXPECT_TRUE(d.Within(kBound)) << name << ": " << d.Describe();
+  }
+
+  // The pictures are meant to stay byte for byte the same.
+  static constexpr FrameBound kBound{0, 0};
+
+  std::unique_ptr<GlTestContext> context_;
+  std::unique_ptr<KaleidoRenderer> renderer_;
+  bool update_ = false;
+};
+
+TEST_F(ReferenceFramesTest, MatchStoredFramesWithAndWithoutMirrorsAndThroughATransition) {
+  // The first frame: the depth test is still on for its backdrop.
+  g_nowMs = 0;
+  Frame(FrameFlagMirrors);
+  Check("first-mirrored");
+
+  // Redrawing at the same time changes no state, so a moment is seen both ways.
+  RunUntil(5000);
+  Check("at-5s-mirrored");
+  Frame(0);
+  Check("at-5s-plain");
+
+  // Into the change to 24 wedges, part way through its two seconds (an odd
+  // wedge count), then at rest with the new count.
+  while (!g_mirrorTransition.running && g_nowMs < 60000) {
+    g_nowMs += kStepMs;
+    Frame(FrameFlagMirrors);
+  }
+  ASSERT_TRUE(g_mirrorTransition.running) << "this seed's drift should change the wedge count";
+  const int64_t start = g_nowMs;
+  RunUntil(start + 700);
+  ASSERT_TRUE(g_mirrorTransition.running);
+  Check("transition-mirrored");
+  Frame(0);
+  Check("transition-plain");
+
+  RunUntil(start + 2500);
+  ASSERT_FALSE(g_mirrorTransition.running);
+  EXPECT_EQ(renderer_->currentConfig->wedgeCount, 24);
+  Check("after-transition-mirrored");
+
+  // Every sprite has been reborn at least once by now.
+  RunUntil(41000);
+  Check("at-41s-mirrored");
+  Frame(0);
+  Check("at-41s-plain");
+}
+
+}  // namespace
+}  // namespace vorlash::testing
