@@ -39,6 +39,9 @@ class DiscEffect : public SaverEffect {
   int32_t imageCount = 8;
   EffectTextures* textures = nullptr;  // owned
   bool randomImages = false;
+  // Every sprite's quad for this frame, written once and drawn per wedge image.
+  SpriteVertex* wedgeVertices = nullptr;  // 4 * kDiscSpriteCount, owned
+  bool wedgeVerticesStale = true;
 };
 
 // The one effect, reached by the sprites.

@@ -8,6 +8,15 @@ struct Vec3f {
   float x, y, z;
 };
 
+// One corner of a sprite's quad, laid out as GL_T2F_C4F_N3F_V3F for
+// glInterleavedArrays, with the position already in the wedge's coordinates.
+struct SpriteVertex {
+  float s, t;
+  float r, g, b, a;
+  float nx, ny, nz;
+  float x, y, z;
+};
+
 struct DiscSprite {
   Vec3f position;
   float phase;
@@ -24,7 +33,13 @@ struct DiscSprite {
   void Init(float startPhase);
   void Respawn();
   void Update();
+  // The quad's four corners, counter-clockwise from the lower left, placed,
+  // turned and scaled as Draw places them.
+  void WriteQuad(SpriteVertex* corners) const;
   void Draw();
 };
+
+// Draws quads of four corners each in one batch; leaves no array enabled.
+void DrawSpriteQuads(const SpriteVertex* vertices, int quadCount);
 
 }  // namespace vorlash

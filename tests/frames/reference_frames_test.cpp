@@ -97,8 +97,12 @@ class ReferenceFramesTest : public ::testing::Test {
     EXPECT_TRUE(d.Within(kBound)) << name << ": " << d.Describe();
   }
 
-  // The pictures are meant to stay byte for byte the same.
-  static constexpr FrameBound kBound{0, 0};
+  // The sprites' corners are placed in single precision in a different order
+  // from GL's own matrix products, which moves them by about 1e-6 units, far
+  // below a pixel. That can still tip a blended 8-bit result across a
+  // rounding step: one level, in a few pixels (up to 17 of 76,800 seen).
+  // Anything more, or more widespread, is a changed picture.
+  static constexpr FrameBound kBound{1, 48};
 
   std::unique_ptr<GlTestContext> context_;
   std::unique_ptr<KaleidoRenderer> renderer_;
