@@ -24,6 +24,14 @@ class DiscEffect : public SaverEffect {
   void EndScene() override;
 
   void LoadTextures();
+
+  // BeginScene's layers, in the order it draws them; apart so that each
+  // layer's cost can be measured on its own.
+  void DrawBackdropGradient(float t);
+  void BeginBackdropMasks();
+  void DrawBackdropClouds(float t);
+  void DrawBackdropLogo();
+  void BeginWedgeState(float t);
   void StepDrift();
 
   DiscSprite* sprites = nullptr;  // kDiscSpriteCount of them, owned
