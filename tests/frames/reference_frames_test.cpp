@@ -147,5 +147,28 @@ TEST_F(ReferenceFramesTest, MatchStoredFramesWithAndWithoutMirrorsAndThroughATra
   Check("at-41s-plain");
 }
 
+// Drawing the sprites in batches must leave GL as drawing them one call at a
+// time did: no client array left on, and the last corner's values current.
+TEST_F(ReferenceFramesTest, SpriteBatchesLeaveTheStateOfSingleCalls) {
+  RunUntil(2000);
+  const auto* effect = static_cast<const DiscEffect*>(renderer_->effect);
+  const DiscSprite& last = effect->sprites[kDiscSpriteCount - 1];
+  for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY,
+                       GL_INDEX_ARRAY, GL_EDGE_FLAG_ARRAY}) {
+    EXPECT_FALSE(glIsEnabled(array)) << std::hex << array;
+  }
+  GLfloat colour[4], coords[4], normal[3];
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  glGetFloatv(GL_CURRENT_TEXTURE_COORDS, coords);
+  glGetFloatv(GL_CURRENT_NORMAL, normal);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(colour[i], last.color[i]) << i;
+  EXPECT_EQ(coords[0], last.cellU);
+  EXPECT_EQ(coords[1], last.cellV);
+  EXPECT_EQ(normal[0], 0.0f);
+  EXPECT_EQ(normal[1], 0.0f);
+  EXPECT_EQ(normal[2], 1.0f);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 }  // namespace
 }  // namespace vorlash::testing
