@@ -33,8 +33,8 @@ struct DiscSprite {
   void Init(float startPhase);
   void Respawn();
   void Update();
-  // The quad's four corners, counter-clockwise from the lower left, placed,
-  // turned and scaled as Draw places them.
+  // The quad's four corners, counter-clockwise from the lower left, already
+  // moved, turned and scaled into the wedge's coordinates.
   void WriteQuad(SpriteVertex* corners) const;
   void Draw();
 };
