@@ -52,9 +52,6 @@ class DiscEffect : public SaverEffect {
   bool wedgeVerticesStale = true;
 };
 
-// The one effect, reached by the sprites.
-extern DiscEffect* currentEffect;
-
 SaverEffect* CreateDiscEffect(KaleidoRenderer* renderer);
 
 }  // namespace vorlash

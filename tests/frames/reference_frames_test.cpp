@@ -52,8 +52,6 @@ class ReferenceFramesTest : public ::testing::Test {
     SetResourceLookup(&FindEmbeddedResource);
     SetPerformanceCounterSource({&MillisecondRate, &Counter});
     SetCalendarTimeSource(&Calendar);
-    ResetFrameClockForTesting();
-    g_mirrorTransition = {};
     g_nowMs = 0;
     renderer_ = std::make_unique<KaleidoRenderer>(kWidth, kHeight, &CreateDiscEffect);
     update_ = std::getenv("VORLASH_UPDATE_REFERENCE_FRAMES") != nullptr;
@@ -123,20 +121,20 @@ TEST_F(ReferenceFramesTest, MatchStoredFramesWithAndWithoutMirrorsAndThroughATra
 
   // Into the change to 24 wedges, part way through its two seconds (an odd
   // wedge count), then at rest with the new count.
-  while (!g_mirrorTransition.running && g_nowMs < 60000) {
+  while (!renderer_->mirrorTransition.running && g_nowMs < 60000) {
     g_nowMs += kStepMs;
     Frame(FrameFlagMirrors);
   }
-  ASSERT_TRUE(g_mirrorTransition.running) << "this seed's drift should change the wedge count";
+  ASSERT_TRUE(renderer_->mirrorTransition.running) << "this seed's drift should change the wedge count";
   const int64_t start = g_nowMs;
   RunUntil(start + 700);
-  ASSERT_TRUE(g_mirrorTransition.running);
+  ASSERT_TRUE(renderer_->mirrorTransition.running);
   Check("transition-mirrored");
   Frame(0);
   Check("transition-plain");
 
   RunUntil(start + 2500);
-  ASSERT_FALSE(g_mirrorTransition.running);
+  ASSERT_FALSE(renderer_->mirrorTransition.running);
   EXPECT_EQ(renderer_->currentConfig->wedgeCount, 24);
   Check("after-transition-mirrored");
 
