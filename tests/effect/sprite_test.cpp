@@ -94,29 +94,43 @@ void HoldDrift(DiscEffect* effect) {
   effect->sizeDelta = effect->spinDelta = effect->aspectDelta = 0.0f;
 }
 
+// Twelve wedges (the start configuration): the outer chord at radius 4.
+constexpr float kEdge12 = 2.070552f;
+constexpr float kEdge24 = 1.044210f;
+
 TEST_F(SpriteTest, WrapsOnlyAbovePhaseOne) {
   HoldDrift(effect);
-  const float a = renderer->currentConfig->edgeLength;
+  effect->uniformSprites = true;
+  effect->spinFrom = 1000.0f;  // held there by the drift
   DiscSprite& sprite = effect->sprites[10];
   sprite.birthTime = 10.0f;
   sprite.spin = 900.0f;
 
+  // A whole life on: at the far end of its path, turned through its spin.
   renderer->time = 42.0f;
   sprite.Update();
   EXPECT_EQ(sprite.phase, 1.0f);
   EXPECT_EQ(effect->driftStep, 5);
   EXPECT_EQ(sprite.birthTime, 10.0f);
-  EXPECT_FLOAT_EQ(sprite.position.x, 2.0f * a);
+  EXPECT_NEAR(sprite.position.x, 2.0f * kEdge12, 1e-5);
   EXPECT_FLOAT_EQ(sprite.angle, 900.0f);
 
+  // Just past it: a new life with the effect's spin, born where the old one ended.
   renderer->time = 42.004f;
   sprite.Update();
   EXPECT_EQ(effect->driftStep, 6);
   EXPECT_GT(sprite.phase, 0.0f);
   EXPECT_LT(sprite.phase, 0.001f);
-  EXPECT_EQ(sprite.birthTime, 42.004f - 32.0f * sprite.phase);
-  EXPECT_FLOAT_EQ(sprite.position.x, 3.0f * a * sprite.phase - a);
-  EXPECT_FLOAT_EQ(sprite.angle, sprite.spin * sprite.phase);
+  EXPECT_NEAR(sprite.birthTime, 42.0f, 1e-4);
+  EXPECT_NEAR(sprite.position.x, -kEdge12, 1e-2);
+  EXPECT_EQ(sprite.spin, 1000.0f);
+
+  // A quarter into that life: a quarter of the way along 3 chords from -1 chord.
+  renderer->time = sprite.birthTime + 8.0f;
+  sprite.Update();
+  EXPECT_FLOAT_EQ(sprite.phase, 0.25f);
+  EXPECT_NEAR(sprite.position.x, -0.25f * kEdge12, 1e-5);
+  EXPECT_FLOAT_EQ(sprite.angle, 250.0f);
 }
 
 TEST_F(SpriteTest, LongStallWrapsOnce) {
@@ -185,8 +199,6 @@ TEST_F(SpriteTest, EdgeLengthIsReadBeforeTheWrap) {
   });
   ASSERT_NE(seed, 0u);
   ResetDrift(0.3f, 400.0f, 0.2f);
-  const float oldEdge = renderer->configs[1].edgeLength;
-  const float newEdge = renderer->configs[7].edgeLength;
   DiscSprite& wrapping = effect->sprites[0];
   DiscSprite& later = effect->sprites[1];
   wrapping.birthTime = 0.0f;
@@ -199,9 +211,9 @@ TEST_F(SpriteTest, EdgeLengthIsReadBeforeTheWrap) {
 
   EXPECT_EQ(renderer->currentConfig, &renderer->configs[7]);
   EXPECT_FLOAT_EQ(wrapping.phase, 0.25f);
-  EXPECT_FLOAT_EQ(wrapping.position.x, 3.0f * oldEdge * 0.25f - oldEdge);
+  EXPECT_NEAR(wrapping.position.x, -0.25f * kEdge12, 1e-5);
   EXPECT_FLOAT_EQ(later.phase, 0.9375f);
-  EXPECT_FLOAT_EQ(later.position.x, 3.0f * newEdge * 0.9375f - newEdge);
+  EXPECT_NEAR(later.position.x, 1.8125f * kEdge24, 1e-5);
 }
 
 TEST_F(SpriteTest, FirstAndLastSpriteWrapTogether) {
