@@ -144,8 +144,10 @@ TEST_F(MaskUploadTest, AlphaMipChainReachesOneByOneKeepingTheMask) {
 }
 
 // Rows (of the image or of a smaller level) that are not a multiple of four
-// bytes long must be read exactly; under AddressSanitizer any read past the
-// decoded buffer fails this test. The unpack alignment is left as it was.
+// bytes long must be read exactly: every level is checked to be the box
+// filter of the one above, which a wrong row stride breaks, and under
+// AddressSanitizer (scripts/test-sanitize runs this test) a read past the
+// decoded buffer fails too. The unpack alignment is left as it was.
 TEST_F(MaskUploadTest, UnalignedRowsAndLevelsUploadExactly) {
   const std::pair<uint32_t, uint32_t> sizes[] = {{13, 5}, {4, 16}, {17, 4}, {2, 9}, {3, 3}};
   for (const auto& [w, h] : sizes) {
@@ -163,7 +165,23 @@ TEST_F(MaskUploadTest, UnalignedRowsAndLevelsUploadExactly) {
           ASSERT_EQ(level0[y * w + x], static_cast<uint8_t>(x * 16 + y * 7)) << w << "x" << h;
     }
     int level = 0;
-    while (LevelParameter(level + 1, GL_TEXTURE_WIDTH) > 0) ++level;
+    while (LevelParameter(level + 1, GL_TEXTURE_WIDTH) > 0) {
+      const GLint aw = LevelParameter(level, GL_TEXTURE_WIDTH);
+      const GLint ah = LevelParameter(level, GL_TEXTURE_HEIGHT);
+      const GLint bw = LevelParameter(level + 1, GL_TEXTURE_WIDTH);
+      const GLint bh = LevelParameter(level + 1, GL_TEXTURE_HEIGHT);
+      const std::vector<uint8_t> above = ReadAlphaLevel(level);
+      const std::vector<uint8_t> below = ReadAlphaLevel(level + 1);
+      for (GLint y = 0; y < bh; ++y)
+        for (GLint x = 0; x < bw; ++x) {
+          int sum = 0, n = 0;
+          for (GLint yy = y * ah / bh; yy < (y + 1) * ah / bh; ++yy)
+            for (GLint xx = x * aw / bw; xx < (x + 1) * aw / bw; ++xx, ++n) sum += above[yy * aw + xx];
+          ASSERT_NEAR(below[y * bw + x], sum / n, 1)
+              << w << "x" << h << " level " << level + 1 << " at " << x << "," << y;
+        }
+      ++level;
+    }
     EXPECT_EQ(LevelParameter(level, GL_TEXTURE_WIDTH), 1) << w << "x" << h;
     EXPECT_EQ(LevelParameter(level, GL_TEXTURE_HEIGHT), 1) << w << "x" << h;
     GLint alignment = 0;
