@@ -1,5 +1,6 @@
 // Births, lives and wrap-arounds of the disc sprites on a clock the test sets.
 #include <cmath>
+#include <vector>
 
 #include "render/gl_headers.h"
 #include "render/mirror_config.h"
@@ -288,6 +289,82 @@ TEST_F(SpriteTest, QuadFacesTheCameraTurnedAndGrown) {
   GLint depth = 0;
   glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
   EXPECT_EQ(depth, 1);
+}
+
+TEST_F(SpriteTest, DrawsItsCellTurnedCounterClockwiseInItsColourAndDepth) {
+  // Two 64 x 64 cells: the first opaque on its left half, the second in its top right quarter.
+  std::vector<unsigned char> texels(128 * 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 128; ++x) texels[y * 128 + x] = (x < 64 ? x < 32 : x >= 96 && y < 32) ? 255 : 0;
+  GLuint discs = 0;
+  glGenTextures(1, &discs);
+  glBindTexture(GL_TEXTURE_2D, discs);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, 128, 64, 0, GL_ALPHA, GL_UNSIGNED_BYTE, texels.data());
+  // The state the wedges draw sprites under.
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  glClearColor(0, 0, 0, 1);
+
+  DiscSprite sprite = effect->sprites[0];
+  sprite.position = {0.0f, 0.0f, 0.0f};
+  sprite.scale = 1.0f;
+  sprite.phase = 0.0f;
+  sprite.halfHeight = 1.0f;
+  sprite.cellV = 0.0f;
+  sprite.cellWidth = 0.5f;
+  sprite.cellHeight = 1.0f;
+  const float colour[4] = {0.8f, 0.8f, 0.8f, 0.5f};
+  for (int k = 0; k < 4; ++k) sprite.color[k] = colour[k];
+
+  // Points in units of the plane z = 0 (about 5.8 pixels each).
+  struct Point {
+    float x, y;
+  };
+  const Point upperLeft{-0.5f, 0.5f}, upperRight{0.5f, 0.5f};
+  const Point lowerLeft{-0.5f, -0.5f}, lowerRight{0.5f, -0.5f};
+  const Point farLeft{-1.3f, 0.5f};  // beyond the half-width of 1, unless nearer the camera
+  struct Case {
+    int cell;
+    float angle, z;
+    std::vector<Point> lit, dark;
+  } cases[] = {
+      {0, 0.0f, 0.0f, {upperLeft, lowerLeft}, {upperRight, lowerRight, farLeft}},
+      {0, 90.0f, 0.0f, {lowerLeft, lowerRight}, {upperLeft, upperRight}},
+      {1, 0.0f, 0.0f, {upperRight}, {upperLeft, lowerLeft, lowerRight}},
+      {1, 90.0f, 0.0f, {upperLeft}, {upperRight, lowerLeft, lowerRight}},
+      {0, 0.0f, 2.0f, {farLeft, lowerLeft}, {upperRight}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "cell " << c.cell << " at " << c.angle << " degrees, z " << c.z);
+    sprite.cellU = 0.5f * c.cell;
+    sprite.angle = c.angle;
+    sprite.position.z = c.z;
+    glClear(GL_COLOR_BUFFER_BIT);
+    glLoadIdentity();
+    gluLookAt(0.0, 0.0, 5.5, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    sprite.Draw();
+    glFinish();
+    auto pixel = [&](const Point& p) {
+      const float perUnit = 32.0f / 5.5f;
+      return context->PixelAt(static_cast<int>(32.0f + p.x * perUnit), static_cast<int>(32.0f + p.y * perUnit));
+    };
+    for (const Point& p : c.lit) {
+      const uint32_t rgba = pixel(p);
+      // Grey 0.8 at half opacity over black.
+      for (int shift : {24, 16, 8})
+        EXPECT_NEAR(static_cast<int>(rgba >> shift & 0xff), 102, 2) << p.x << "," << p.y << std::hex << " " << rgba;
+    }
+    for (const Point& p : c.dark) EXPECT_EQ(pixel(p) >> 8, 0u) << p.x << "," << p.y;
+  }
+  glDeleteTextures(1, &discs);
 }
 
 }  // namespace
