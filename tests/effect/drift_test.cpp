@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "render/gl_headers.h"
 #include "render/mirror_config.h"
 #include "tests/effect/effect_fixture.h"
 
@@ -65,6 +66,41 @@ TEST_F(DriftTest, ConstructionAndStartDrawInOrder) {
     }
     EXPECT_EQ(effect->sprites[0].phase, 0.0f);
     EXPECT_EQ(effect->sprites[99].phase, 1.0f);
+    EXPECT_TRUE(plan.GeneratorCaughtUp());
+  }
+}
+
+TEST_F(DriftTest, StartClearsToOpaqueBlackWithoutLightingAndTheEffectIsForgotten) {
+  glClearColor(0.3f, 0.3f, 0.3f, 0.3f);
+  glEnable(GL_LIGHTING);
+  Rebuild(1000);
+  GLfloat clear[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  EXPECT_EQ(clear[0], 0.0f);
+  EXPECT_EQ(clear[1], 0.0f);
+  EXPECT_EQ(clear[2], 0.0f);
+  EXPECT_EQ(clear[3], 1.0f) << "an opaque window";
+  EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+
+  // Only the effect that is current is forgotten when it goes.
+  auto* other = new DiscEffect(nullptr);
+  EXPECT_EQ(currentEffect, other);
+  renderer.reset();
+  EXPECT_EQ(currentEffect, other);
+  delete other;
+  EXPECT_EQ(currentEffect, nullptr);
+  Rebuild(1000);
+}
+
+TEST_F(DriftTest, ImageChoiceWithOneImageOrNone) {
+  for (int32_t count : {1, 0}) {
+    SCOPED_TRACE(count);
+    effect->imageCount = count;
+    effect->imageIndex = 5;
+    DrawPlan plan(33);
+    if (count > 0) plan.Next();  // one draw, whose floor is 0
+    effect->LoadTextures();
+    EXPECT_EQ(effect->imageIndex, 0);
     EXPECT_TRUE(plan.GeneratorCaughtUp());
   }
 }

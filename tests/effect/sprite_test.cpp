@@ -367,5 +367,43 @@ TEST_F(SpriteTest, DrawsItsCellTurnedCounterClockwiseInItsColourAndDepth) {
   glDeleteTextures(1, &discs);
 }
 
+TEST_F(SpriteTest, WedgeDrawsEverySpriteInArrayOrder) {
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glClearColor(0, 0, 0, 1);
+  // All out of sight but the first, the last, and two that overlap.
+  for (int i = 0; i < kDiscSpriteCount; ++i) {
+    DiscSprite& s = effect->sprites[i];
+    s.position = {100.0f, 0.0f, 0.0f};
+    s.angle = 0.0f;
+    s.phase = 0.0f;
+    s.scale = 0.4f;
+    s.halfHeight = 1.0f;
+    for (float& c : s.color) c = 1.0f;
+  }
+  auto place = [&](int i, float x, float y, float r, float g, float b) {
+    effect->sprites[i].position = {x, y, 0.0f};
+    effect->sprites[i].color[0] = r;
+    effect->sprites[i].color[1] = g;
+    effect->sprites[i].color[2] = b;
+  };
+  place(0, -3.0f, 0.0f, 1, 0, 0);
+  place(99, 3.0f, 0.0f, 0, 0, 1);
+  place(40, 0.0f, 0.0f, 1, 1, 0);
+  place(41, 0.0f, 0.0f, 0, 1, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glLoadIdentity();
+  gluLookAt(0.0, 0.0, 5.5, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+  effect->DrawWedge();
+  glFinish();
+  const float perUnit = 32.0f / 5.5f;
+  auto at = [&](float x) { return context->PixelAt(static_cast<int>(32.0f + x * perUnit), 32) >> 8; };
+  EXPECT_EQ(at(-3.0f), 0xFF0000u) << "the first sprite";
+  EXPECT_EQ(at(3.0f), 0x0000FFu) << "the last sprite";
+  EXPECT_EQ(at(0.0f), 0x00FF00u) << "a later sprite covers an earlier one";
+}
+
 }  // namespace
 }  // namespace vorlash::testing
