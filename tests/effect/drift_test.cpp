@@ -136,7 +136,7 @@ TEST_F(DriftTest, FirstStepBeginsTransitionAndLeavesValues) {
       EXPECT_EQ(renderer->currentConfig, &renderer->configs[t.mirror]);
       EXPECT_TRUE(g_mirrorTransition.running);
       EXPECT_EQ(g_mirrorTransition.startTime, 12.5f);
-      EXPECT_EQ(g_mirrorTransition.targetAngle, renderer->configs[t.mirror].wedgeAngle);
+      EXPECT_EQ(g_mirrorTransition.targetAngle, t.mirror == 7 ? 15.0f : 30.0f);
     } else {
       EXPECT_EQ(renderer->currentConfig, &renderer->configs[1]);
       EXPECT_FALSE(g_mirrorTransition.running);
