@@ -102,6 +102,12 @@ TEST_F(DriftTest, ImageChoiceWithOneImageOrNone) {
     effect->LoadTextures();
     EXPECT_EQ(effect->imageIndex, 0);
     EXPECT_TRUE(plan.GeneratorCaughtUp());
+    // A sprite choosing an image of its own has the same choice.
+    effect->uniformSprites = false;
+    effect->randomImages = true;
+    effect->sprites[0].imageIndex = 5;
+    effect->sprites[0].Respawn();
+    EXPECT_EQ(effect->sprites[0].imageIndex, 0);
   }
 }
 
