@@ -30,8 +30,17 @@ TEST(SystemCounter, CountsMicrosecondsOfTheMonotonicClock) {
   const int64_t after1 = MicrosecondsNow();
   EXPECT_GE(c1 - c0, before1 - after0 - 1);
   EXPECT_LE(c1 - c0, after1 - before0 + 1);
+  // The same clock, not only the same rate.
+  EXPECT_GE(c1, before1 - 1);
+  EXPECT_LE(c1, after1 + 1);
 }
 #endif
+
+// The clock's state as the program starts, before any renderer or test
+// touches it: constant-initialised, so read here before main runs.
+const FrameClockGlobals kClockAtStart = g_frameClock;
+
+TEST(FrameClock, NotStartedWhenTheProcessBegins) { EXPECT_FALSE(kClockAtStart.started); }
 
 TEST(CalendarTime, SystemSourceIsTheRuntimesTime) {
   SetCalendarTimeSource(nullptr);

@@ -24,6 +24,7 @@ struct WedgeDraw {
   GLint frontFace;
   double plane0[4], plane1[4];  // in eye coordinates, as GL keeps them
   double eyeDistance;           // of the image's origin
+  double zScale;                // the reflection keeps depth as it is
 };
 
 class RecordingEffect : public SaverEffect {
@@ -57,6 +58,7 @@ class RecordingEffect : public SaverEffect {
     d.rotationDegrees = angle;
     d.mirrored = (m[0] * m[5] - m[1] * m[4]) < 0;
     d.eyeDistance = -m[14];
+    d.zScale = m[10];
     d.plane0On = glIsEnabled(GL_CLIP_PLANE0);
     d.plane1On = glIsEnabled(GL_CLIP_PLANE1);
     glGetIntegerv(GL_FRONT_FACE, &d.frontFace);
@@ -99,6 +101,9 @@ class ComposeTest : public RendererTest {
 };
 
 TEST_F(ComposeTest, ConstructionSetsViewProjectionDepthAndStartsTheEffect) {
+  glClearDepth(0.5);
+  glDepthFunc(GL_ALWAYS);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
   auto r = Make(&CreateRecording, 64, 48);
   EXPECT_EQ(RecordingEffect::log, (std::vector<std::string>{"Start"}));
   GLint mode, func, hint;
@@ -127,8 +132,10 @@ TEST_F(ComposeTest, ViewportAndProjectionFollowTheWindow) {
   } cases[] = {{64, 48, 0.75}, {48, 64, 4.0 / 3.0}, {100, 40, 0.4}, {30, 30, 1.0}, {64, 0, 1.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+    // Whatever was there before is replaced, not multiplied.
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
+    glScalef(2.0f, 3.0f, 4.0f);
     glMatrixMode(GL_MODELVIEW);
     glViewport(3, 4, 5, 6);
     auto r = Make(&CreateEmptyEffect, c.width, c.height);
@@ -227,6 +234,7 @@ TEST_F(ComposeTest, TwelveWedgesWithMirrors) {
     EXPECT_EQ(d[k].plane1[2], 0.0) << k;
     EXPECT_NEAR(d[k].plane1[3], 0.0, 1e-9) << k;
     EXPECT_NEAR(d[k].eyeDistance, 5.5, 1e-5) << k;
+    EXPECT_NEAR(d[k].zScale, 1.0, 1e-6) << k;
   }
   GLint drawBuffer = 0;
   glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
@@ -432,20 +440,32 @@ TEST_F(TransitionTest, TowardsWiderWedgesOverlapsTheFirst) {
   EXPECT_GT(g->wedgeCount * g->wedgeAngle, 360.0f);
 }
 
-TEST_F(TransitionTest, RestartMidChangeStartsFromTheDrawnAngle) {
-  auto r = Make(&CreateEmptyEffect);
-  r->SelectMirrorConfig(7, true);
-  r->time = 1.0f;
-  r->SelectMirrorConfig(7, true);
-  EXPECT_FLOAT_EQ(g_mirrorTransition.startAngle, 22.5f);
-  EXPECT_FLOAT_EQ(g_mirrorTransition.startTime, 1.0f);
-  EXPECT_FLOAT_EQ(g_mirrorTransition.duration, 2.0f);
-  r->time = 2.999f;
-  EXPECT_EQ(r->ResolveGeometry(), &g_mirrorTransition.inBetween);
-  EXPECT_TRUE(g_mirrorTransition.running);
-  r->time = 3.0f;
-  EXPECT_FLOAT_EQ(r->ResolveGeometry()->wedgeAngle, 15.0f);
-  EXPECT_FALSE(g_mirrorTransition.running);
+TEST_F(TransitionTest, RestartStartsFromTheAngleTheChangeHadReached) {
+  struct Case {
+    float firstAt, againAt, startAngle;
+  } cases[] = {
+      {0.0f, 1.0f, 22.5f},  // halfway
+      {1.0f, 2.0f, 22.5f},  // halfway, a second later
+      {0.0f, 3.0f, 15.0f},  // over, though nothing drew its end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.firstAt << " then " << c.againAt);
+    TestClock::Install();
+    auto r = Make(&CreateEmptyEffect);
+    r->time = c.firstAt;
+    r->SelectMirrorConfig(7, true);  // 30 -> 15 degrees
+    r->time = c.againAt;
+    r->SelectMirrorConfig(7, true);
+    EXPECT_FLOAT_EQ(g_mirrorTransition.startAngle, c.startAngle);
+    EXPECT_FLOAT_EQ(g_mirrorTransition.startTime, c.againAt);
+    EXPECT_FLOAT_EQ(g_mirrorTransition.duration, 2.0f);
+    r->time = c.againAt + 1.999f;
+    EXPECT_EQ(r->ResolveGeometry(), &g_mirrorTransition.inBetween);
+    EXPECT_TRUE(g_mirrorTransition.running);
+    r->time = c.againAt + 2.0f;
+    EXPECT_FLOAT_EQ(r->ResolveGeometry()->wedgeAngle, 15.0f);
+    EXPECT_FALSE(g_mirrorTransition.running);
+  }
 }
 
 TEST_F(TransitionTest, SameConfigurationStillRunsTheChange) {
@@ -543,6 +563,16 @@ TEST_F(ClockTest, TimeInWholeMillisecondsAndCoarserLater) {
     r->UpdateClock();
     EXPECT_EQ(r->time, 16384.0f + 0.001953125f) << ms;
   }
+}
+
+TEST_F(ClockTest, OneStartPointPerProcess) {
+  TestClock::nowMs = 500;
+  { auto first = Make(&CreateEmptyEffect); }
+  TestClock::nowMs = 5000;
+  auto second = Make(&CreateEmptyEffect);
+  TestClock::nowMs = 6000;
+  second->UpdateClock();
+  EXPECT_EQ(second->time, 5.5f) << "counted from the first renderer's start";
 }
 
 // A counter whose rate and reading the test sets.
