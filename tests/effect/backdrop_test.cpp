@@ -136,5 +136,23 @@ TEST_F(BackdropStateTest, BeginSceneSetsWedgeStateAndEndSceneTakesItBack) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(BackdropStateTest, EffectThatNeverStartedDrawsAtTimeZeroWithNoTexture) {
+  // Constructed alone: no renderer to read the time from, no textures made.
+  DiscEffect bare(nullptr);
+  GLuint other = 0;
+  glGenTextures(1, &other);
+  glBindTexture(GL_TEXTURE_2D, other);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  bare.BeginScene();
+  EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0);
+  GLfloat m[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
+  bare.EndScene();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  currentEffect = effect;
+}
+
 }  // namespace
 }  // namespace vorlash::testing
