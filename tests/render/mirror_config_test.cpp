@@ -12,6 +12,7 @@ TEST(MirrorConfig, WedgeCountAcceptsHalfADegreeShort) {
   const std::pair<float, int> cases[] = {
       {25.0f, 15}, {24.0f, 15}, {23.99f, 15}, {23.9f, 16}, {27.65625f, 13}, {22.5f, 16},
       {17.34375f, 21}, {30.9375f, 12}, {360.0f, 1}, {0.5f, 720},
+      {359.5f, 1},  // exactly half a degree short
   };
   for (const auto& [angle, count] : cases) {
     MirrorConfig c{};
@@ -20,7 +21,11 @@ TEST(MirrorConfig, WedgeCountAcceptsHalfADegreeShort) {
   }
 }
 
+// Drawn while the program starts, before anything seeds the generator.
+const int kFirstUnseededDraw = RuntimeRand();
+
 TEST(RuntimeRandom, WindowsRuntimeSequenceAndRange) {
+  EXPECT_EQ(kFirstUnseededDraw, 41) << "unseeded, the runtime behaves as after srand(1)";
   RuntimeSrand(1);
   const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
   for (int value : expected) EXPECT_EQ(RuntimeRand(), value);

@@ -541,6 +541,22 @@ TEST_F(ClockTest, FramesEvery40MsMeasure24) {
   EXPECT_EQ(r->pauseMs, 43);
 }
 
+TEST_F(ClockTest, RateIsFramesOverElapsedSeconds) {
+  auto r = Make(&CreateEmptyEffect);
+  for (int frame = 1; frame <= 7; ++frame) {
+    TestClock::nowMs = frame * 150;
+    r->UpdateClock();
+  }
+  EXPECT_FLOAT_EQ(r->framesPerSecond, 6.0f / 1.05f);
+  EXPECT_EQ(r->lastRateTime, 1.05f);
+  // The next one counts from there: three frames, then 1.2 seconds on.
+  for (int frame = 1; frame <= 4; ++frame) {
+    TestClock::nowMs = 1050 + frame * 300;
+    r->UpdateClock();
+  }
+  EXPECT_FLOAT_EQ(r->framesPerSecond, 3.0f / 1.2f);
+}
+
 TEST_F(ClockTest, SlowFirstFrameMeasuresZero) {
   auto r = Make(&CreateEmptyEffect);
   TestClock::nowMs = 1500;
@@ -570,6 +586,10 @@ TEST_F(ClockTest, OneStartPointPerProcess) {
   { auto first = Make(&CreateEmptyEffect); }
   TestClock::nowMs = 5000;
   auto second = Make(&CreateEmptyEffect);
+  // It still starts from a fresh measurement.
+  EXPECT_EQ(second->framesPerSecond, 50.0f);
+  EXPECT_EQ(second->frameCount, 0);
+  EXPECT_EQ(second->time, 0.0f);
   TestClock::nowMs = 6000;
   second->UpdateClock();
   EXPECT_EQ(second->time, 5.5f) << "counted from the first renderer's start";
@@ -600,6 +620,7 @@ TEST_F(ClockTest, TimeIsWholeMillisecondsAtAnyCounterRate) {
       {10000000, INT64_C(9000000000000000000), INT64_C(360000000000000), INT64_C(36000000000)},
       // No rate: the counter is read as milliseconds.
       {0, 1000, 2500, 2500},
+      {1, 10, 7, 7000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.frequency << " Hz, +" << c.delta);
