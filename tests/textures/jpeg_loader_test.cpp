@@ -170,6 +170,33 @@ TEST_F(JpegLoaderTest, MissingOrEmptyResourceLeavesRecordUnchanged) {
     EXPECT_TRUE(SameRecord(texture, before));
     EXPECT_EQ(stderr_, "");
   }
+  EXPECT_FALSE(Load(nullptr, "JPEG_DISCS_MASK"));
+  // The lookup itself refuses what it cannot answer.
+  ResourceBytes out = {nullptr, 0};
+  EXPECT_FALSE(FindResourceBytes(nullptr, &out));
+  EXPECT_FALSE(FindResourceBytes("JPEG_DISCS_MASK", nullptr));
+  SetResourceLookup(nullptr);
+  testing::InstallTestResources();
+  testing::ServeResource("JPEG_DISCS_MASK", someBytes, sizeof someBytes);
+  EXPECT_FALSE(FindResourceBytes(nullptr, &out));
+  EXPECT_FALSE(FindResourceBytes("JPEG_DISCS_MASK", nullptr));
+  EXPECT_TRUE(FindResourceBytes("JPEG_DISCS_MASK", &out));
+}
+
+TEST_F(JpegLoaderTest, OnePixelWideHighOrBothLoad) {
+  const std::pair<uint32_t, uint32_t> sizes[] = {{1, 8}, {8, 1}, {1, 1}};
+  for (const auto& [w, h] : sizes) {
+    SCOPED_TRACE(::testing::Message() << w << "x" << h);
+    Bytes samples(static_cast<size_t>(w) * h, 200);
+    Serve("LOGO_MASK", EncodeJpeg(w, h, samples));
+    MaskTexture texture = {};
+    ASSERT_TRUE(Load(&texture, "LOGO_MASK"));
+    EXPECT_EQ(texture.width, w);
+    EXPECT_EQ(texture.height, h);
+    const Bytes texels = ReadLevel0(texture.textureName, GL_ALPHA, 1);
+    ASSERT_EQ(texels.size(), samples.size());
+    for (uint8_t t : texels) EXPECT_NEAR(t, 200, 2);
+  }
 }
 
 TEST_F(JpegLoaderTest, FatalStreamErrorsAnswerFalseAfterOneMessageLine) {
@@ -308,6 +335,10 @@ TEST_F(ResourceSourceTest, StartsAtTheSpanWithTheLibraryResync) {
   cinfo_.src->term_source(&cinfo_);
   EXPECT_EQ(cinfo_.src->next_input_byte, bytes_.data());
   EXPECT_EQ(cinfo_.src->bytes_in_buffer, 10u);
+  // No span: nothing to read.
+  AttachResourceSource(&cinfo_, nullptr);
+  EXPECT_EQ(cinfo_.src->next_input_byte, nullptr);
+  EXPECT_EQ(cinfo_.src->bytes_in_buffer, 0u);
 }
 
 TEST_F(ResourceSourceTest, SkipMovesForwardButNeverPastTheEnd) {
@@ -316,7 +347,7 @@ TEST_F(ResourceSourceTest, SkipMovesForwardButNeverPastTheEnd) {
     size_t advance;
   };
   for (const Case& c : {Case{0, 0}, Case{-1, 0}, Case{-100000, 0}, Case{LONG_MIN, 0},
-                        Case{3, 3}, Case{10, 10}, Case{11, 10}, Case{LONG_MAX, 10}}) {
+                        Case{1, 1}, Case{3, 3}, Case{10, 10}, Case{11, 10}, Case{LONG_MAX, 10}}) {
     SCOPED_TRACE(c.count);
     AttachResourceSource(&cinfo_, &span_);
     cinfo_.src->skip_input_data(&cinfo_, c.count);
