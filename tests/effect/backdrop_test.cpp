@@ -151,7 +151,6 @@ TEST_F(BackdropStateTest, EffectThatNeverStartedDrawsAtTimeZeroWithNoTexture) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
   bare.EndScene();
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-  currentEffect = effect;
 }
 
 }  // namespace

@@ -42,9 +42,9 @@ TEST_F(DriftTest, ConstructionAndStartDrawInOrder) {
     EXPECT_EQ(effect->driftStep, 0);
     EXPECT_EQ(effect->driftLength, 0);
     EXPECT_FALSE(effect->randomImages);
-    EXPECT_EQ(currentEffect, effect);
+    EXPECT_EQ(renderer->effect, effect);
     EXPECT_EQ(renderer->currentConfig, &renderer->configs[1]);
-    EXPECT_FALSE(g_mirrorTransition.running);
+    EXPECT_FALSE(renderer->mirrorTransition.running);
 
     ASSERT_NE(effect->sprites, nullptr);
     for (int i = 0; i < kDiscSpriteCount; ++i) {
@@ -70,7 +70,7 @@ TEST_F(DriftTest, ConstructionAndStartDrawInOrder) {
   }
 }
 
-TEST_F(DriftTest, StartClearsToOpaqueBlackWithoutLightingAndTheEffectIsForgotten) {
+TEST_F(DriftTest, StartClearsToOpaqueBlackWithoutLighting) {
   glClearColor(0.3f, 0.3f, 0.3f, 0.3f);
   glEnable(GL_LIGHTING);
   Rebuild(1000);
@@ -81,15 +81,6 @@ TEST_F(DriftTest, StartClearsToOpaqueBlackWithoutLightingAndTheEffectIsForgotten
   EXPECT_EQ(clear[2], 0.0f);
   EXPECT_EQ(clear[3], 1.0f) << "an opaque window";
   EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
-
-  // Only the effect that is current is forgotten when it goes.
-  auto* other = new DiscEffect(nullptr);
-  EXPECT_EQ(currentEffect, other);
-  renderer.reset();
-  EXPECT_EQ(currentEffect, other);
-  delete other;
-  EXPECT_EQ(currentEffect, nullptr);
-  Rebuild(1000);
 }
 
 TEST_F(DriftTest, ImageChoiceWithOneImageOrNone) {
@@ -106,7 +97,7 @@ TEST_F(DriftTest, ImageChoiceWithOneImageOrNone) {
     effect->uniformSprites = false;
     effect->randomImages = true;
     effect->sprites[0].imageIndex = 5;
-    effect->sprites[0].Respawn();
+    effect->sprites[0].Respawn(*effect);
     EXPECT_EQ(effect->sprites[0].imageIndex, 0);
   }
 }
@@ -140,12 +131,12 @@ TEST_F(DriftTest, FirstStepBeginsTransitionAndLeavesValues) {
     EXPECT_EQ(effect->aspect, 0.2f);
     if (t.mirror >= 0) {
       EXPECT_EQ(renderer->currentConfig, &renderer->configs[t.mirror]);
-      EXPECT_TRUE(g_mirrorTransition.running);
-      EXPECT_EQ(g_mirrorTransition.startTime, 12.5f);
-      EXPECT_EQ(g_mirrorTransition.targetAngle, t.mirror == 7 ? 15.0f : 30.0f);
+      EXPECT_TRUE(renderer->mirrorTransition.running);
+      EXPECT_EQ(renderer->mirrorTransition.startTime, 12.5f);
+      EXPECT_EQ(renderer->mirrorTransition.targetAngle, t.mirror == 7 ? 15.0f : 30.0f);
     } else {
       EXPECT_EQ(renderer->currentConfig, &renderer->configs[1]);
-      EXPECT_FALSE(g_mirrorTransition.running);
+      EXPECT_FALSE(renderer->mirrorTransition.running);
     }
     EXPECT_TRUE(plan.GeneratorCaughtUp());
 

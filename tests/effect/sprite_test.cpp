@@ -37,7 +37,7 @@ TEST_F(SpriteTest, RespawnFollowsTheRegime) {
 
     DrawPlan plan(77);
     const ExpectedBirth b = PlanRespawn(plan, c.uniform, c.randomImages, c.spin, 0.6f, 5);
-    sprite.Respawn();
+    sprite.Respawn(*effect);
 
     EXPECT_EQ(sprite.birthTime, 42.0f);
     EXPECT_FLOAT_EQ(sprite.spin, b.spin);
@@ -54,7 +54,7 @@ TEST_F(SpriteTest, RespawnFollowsTheRegime) {
   // Both slow cases land exactly on the floor.
   effect->uniformSprites = true;
   effect->spin = 719.99f;
-  effect->sprites[3].Respawn();
+  effect->sprites[3].Respawn(*effect);
   EXPECT_EQ(effect->sprites[3].spin, 720.0f);
 }
 
@@ -80,7 +80,7 @@ TEST_F(SpriteTest, CellComesFromTheDiscsTextureSize) {
     effect->uniformSprites = true;
     effect->imageIndex = c.image;
     DiscSprite& sprite = effect->sprites[0];
-    sprite.Respawn();
+    sprite.Respawn(*effect);
     EXPECT_FLOAT_EQ(sprite.cellU, c.u);
     EXPECT_EQ(sprite.cellV, 0.0f);
     EXPECT_FLOAT_EQ(sprite.cellWidth, c.w);
@@ -109,7 +109,7 @@ TEST_F(SpriteTest, WrapsOnlyAbovePhaseOne) {
 
   // A whole life on: at the far end of its path, turned through its spin.
   renderer->time = 42.0f;
-  sprite.Update();
+  sprite.Update(*effect);
   EXPECT_EQ(sprite.phase, 1.0f);
   EXPECT_EQ(effect->driftStep, 5);
   EXPECT_EQ(sprite.birthTime, 10.0f);
@@ -118,7 +118,7 @@ TEST_F(SpriteTest, WrapsOnlyAbovePhaseOne) {
 
   // Just past it: a new life with the effect's spin, born where the old one ended.
   renderer->time = 42.004f;
-  sprite.Update();
+  sprite.Update(*effect);
   EXPECT_EQ(effect->driftStep, 6);
   EXPECT_GT(sprite.phase, 0.0f);
   EXPECT_LT(sprite.phase, 0.001f);
@@ -128,7 +128,7 @@ TEST_F(SpriteTest, WrapsOnlyAbovePhaseOne) {
 
   // A quarter into that life: a quarter of the way along 3 chords from -1 chord.
   renderer->time = sprite.birthTime + 8.0f;
-  sprite.Update();
+  sprite.Update(*effect);
   EXPECT_FLOAT_EQ(sprite.phase, 0.25f);
   EXPECT_NEAR(sprite.position.x, -0.25f * kEdge12, 1e-5);
   EXPECT_FLOAT_EQ(sprite.angle, 250.0f);
@@ -143,7 +143,7 @@ TEST_F(SpriteTest, LongStallWrapsOnce) {
 
   DrawPlan plan(99);
   PlanRespawn(plan, true, true, effect->spin, effect->size, effect->imageIndex);
-  sprite.Update();
+  sprite.Update(*effect);
 
   EXPECT_EQ(sprite.phase, 0.5f);
   EXPECT_EQ(effect->driftStep, 6);
@@ -169,7 +169,7 @@ TEST_F(SpriteTest, WrapStepsDriftBeforeRespawn) {
   DiscSprite& sprite = effect->sprites[20];
   sprite.birthTime = 0.0f;
   renderer->time = 33.0f;
-  sprite.Update();
+  sprite.Update(*effect);
   EXPECT_EQ(effect->driftStep, 5);
   EXPECT_FLOAT_EQ(sprite.scale, 0.2f + 0.5f * 0.4f + 0.25f);
   EXPECT_FLOAT_EQ(sprite.spin, 1000.0f);
@@ -188,7 +188,7 @@ TEST_F(SpriteTest, WrapStepsDriftBeforeRespawn) {
   const ExpectedTransition t = PlanTransition(plan, 0.3f, 400.0f, 0.2f);
   sprite.birthTime = 0.0f;
   renderer->time = 40.0f;
-  sprite.Update();
+  sprite.Update(*effect);
   EXPECT_EQ(sprite.imageIndex, t.image);
   EXPECT_EQ(sprite.spin, 720.0f);  // the effect's 400, floored
   EXPECT_FLOAT_EQ(sprite.scale, 0.3f + 0.25f);
@@ -207,8 +207,8 @@ TEST_F(SpriteTest, EdgeLengthIsReadBeforeTheWrap) {
   renderer->time = 40.0f;
 
   DrawPlan plan(seed);
-  wrapping.Update();
-  later.Update();
+  wrapping.Update(*effect);
+  later.Update(*effect);
 
   EXPECT_EQ(renderer->currentConfig, &renderer->configs[7]);
   EXPECT_FLOAT_EQ(wrapping.phase, 0.25f);

@@ -36,11 +36,6 @@ TEST(SystemCounter, CountsMicrosecondsOfTheMonotonicClock) {
 }
 #endif
 
-// The clock's state as the program starts, before any renderer or test
-// touches it: constant-initialised, so read here before main runs.
-const FrameClockGlobals kClockAtStart = g_frameClock;
-
-TEST(FrameClock, NotStartedWhenTheProcessBegins) { EXPECT_FALSE(kClockAtStart.started); }
 
 TEST(CalendarTime, SystemSourceIsTheRuntimesTime) {
   SetCalendarTimeSource(nullptr);

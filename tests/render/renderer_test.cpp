@@ -421,11 +421,11 @@ TEST_F(TransitionTest, ThirtyToFifteenDegrees) {
   for (const Step& s : steps) {
     r->time = s.time;
     const MirrorConfig* g = r->ResolveGeometry();
-    EXPECT_EQ(g, &g_mirrorTransition.inBetween) << s.time;
+    EXPECT_EQ(g, &r->mirrorTransition.inBetween) << s.time;
     EXPECT_FLOAT_EQ(g->wedgeAngle, s.angle) << s.time;
     EXPECT_EQ(g->wedgeCount, s.count) << s.time;
   }
-  EXPECT_FALSE(g_mirrorTransition.running);
+  EXPECT_FALSE(r->mirrorTransition.running);
   r->time = 2.1f;
   EXPECT_EQ(r->ResolveGeometry(), &r->configs[7]);
 }
@@ -456,15 +456,15 @@ TEST_F(TransitionTest, RestartStartsFromTheAngleTheChangeHadReached) {
     r->SelectMirrorConfig(7, true);  // 30 -> 15 degrees
     r->time = c.againAt;
     r->SelectMirrorConfig(7, true);
-    EXPECT_FLOAT_EQ(g_mirrorTransition.startAngle, c.startAngle);
-    EXPECT_FLOAT_EQ(g_mirrorTransition.startTime, c.againAt);
-    EXPECT_FLOAT_EQ(g_mirrorTransition.duration, 2.0f);
+    EXPECT_FLOAT_EQ(r->mirrorTransition.startAngle, c.startAngle);
+    EXPECT_FLOAT_EQ(r->mirrorTransition.startTime, c.againAt);
+    EXPECT_FLOAT_EQ(r->mirrorTransition.duration, 2.0f);
     r->time = c.againAt + 1.999f;
-    EXPECT_EQ(r->ResolveGeometry(), &g_mirrorTransition.inBetween);
-    EXPECT_TRUE(g_mirrorTransition.running);
+    EXPECT_EQ(r->ResolveGeometry(), &r->mirrorTransition.inBetween);
+    EXPECT_TRUE(r->mirrorTransition.running);
     r->time = c.againAt + 2.0f;
     EXPECT_FLOAT_EQ(r->ResolveGeometry()->wedgeAngle, 15.0f);
-    EXPECT_FALSE(g_mirrorTransition.running);
+    EXPECT_FALSE(r->mirrorTransition.running);
   }
 }
 
@@ -473,7 +473,7 @@ TEST_F(TransitionTest, SameConfigurationStillRunsTheChange) {
   r->SelectMirrorConfig(1, true);
   r->time = 1.0f;
   const MirrorConfig* g = r->ResolveGeometry();
-  EXPECT_EQ(g, &g_mirrorTransition.inBetween);
+  EXPECT_EQ(g, &r->mirrorTransition.inBetween);
   EXPECT_FLOAT_EQ(g->wedgeAngle, 30.0f);
 }
 
@@ -482,8 +482,8 @@ TEST_F(TransitionTest, InstantSelectionLeavesARunningChangeAlone) {
   r->SelectMirrorConfig(7, true);
   r->SelectMirrorConfig(3, false);
   EXPECT_EQ(r->currentConfig, &r->configs[3]);
-  EXPECT_TRUE(g_mirrorTransition.running);
-  EXPECT_FLOAT_EQ(g_mirrorTransition.targetAngle, 15.0f);
+  EXPECT_TRUE(r->mirrorTransition.running);
+  EXPECT_FLOAT_EQ(r->mirrorTransition.targetAngle, 15.0f);
 }
 
 TEST_F(TransitionTest, IndexWrapsModuloEight) {
@@ -581,18 +581,22 @@ TEST_F(ClockTest, TimeInWholeMillisecondsAndCoarserLater) {
   }
 }
 
-TEST_F(ClockTest, OneStartPointPerProcess) {
+TEST_F(ClockTest, EachRendererCountsFromItsOwnStart) {
   TestClock::nowMs = 500;
   { auto first = Make(&CreateEmptyEffect); }
   TestClock::nowMs = 5000;
   auto second = Make(&CreateEmptyEffect);
-  // It still starts from a fresh measurement.
+  // A fresh measurement too.
   EXPECT_EQ(second->framesPerSecond, 50.0f);
   EXPECT_EQ(second->frameCount, 0);
   EXPECT_EQ(second->time, 0.0f);
   TestClock::nowMs = 6000;
   second->UpdateClock();
-  EXPECT_EQ(second->time, 5.5f) << "counted from the first renderer's start";
+  EXPECT_EQ(second->time, 1.0f);
+  // Starting again keeps the start point taken.
+  second->StartClock();
+  second->UpdateClock();
+  EXPECT_EQ(second->time, 1.0f);
 }
 
 // A counter whose rate and reading the test sets.
@@ -624,7 +628,6 @@ TEST_F(ClockTest, TimeIsWholeMillisecondsAtAnyCounterRate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.frequency << " Hz, +" << c.delta);
-    ResetFrameClockForTesting();
     RateCounter::frequency = c.frequency;
     RateCounter::now = c.start;
     SetPerformanceCounterSource({&RateCounter::Frequency, &RateCounter::Counter});
