@@ -51,6 +51,8 @@ TEST(CloudScaleTest, LongSideOverShortSide) {
       {640, 0, 7.75f},
       {0, 480, 7.75f},
       {0, 0, 7.75f},
+      {1, 300, 7.75f * 300.0f},
+      {300, 1, 7.75f * 300.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);

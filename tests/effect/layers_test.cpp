@@ -184,18 +184,21 @@ TEST_F(LayerTest, CloudLayersWindowsOpacityTurnAndOrder) {
 }
 
 // The logo strip: 4 by 0.25 units centred on (5, -5) of the plane, not
-// turning, white at 0.3 opacity, the image's top left corner at its top left.
+// turning, white at 0.3 opacity, the image upright and unmirrored: a mask
+// clear only at the end of its top half shows each corner's place.
 TEST_F(LayerTest, LogoStripPlacementOrientationAndOpacity) {
-  effect->textures->logo.textureName = Mask(64, 8, [](int x, int y) { return x < 32 && y < 4 ? 255 : 0; });
+  effect->textures->logo.textureName = Mask(64, 8, [](int x, int y) { return x >= 48 && y < 4 ? 0 : 255; });
   const GLuint logo = effect->textures->logo.textureName;
   struct Spot {
     double x, y;
     bool lit;
   } spots[] = {
       {3.3, -4.92, true},  {4.7, -4.92, true},   // upper left quarter
-      {5.3, -4.92, false}, {6.7, -4.92, false},  // upper right
-      {3.5, -5.08, false}, {4.5, -5.08, false},  // lower left
-      {2.8, -4.92, false}, {4.0, -4.8, false},   // just outside the strip
+      {5.3, -4.92, true},  {6.7, -4.92, false},  // upper right
+      {3.3, -5.08, true},  {4.7, -5.08, true},   // lower left
+      {5.3, -5.08, true},  {6.7, -5.08, true},   // lower right
+      {2.8, -5.0, false},  {7.2, -5.08, false},  // beyond either end
+      {4.0, -4.8, false},  {6.0, -5.2, false},   // above and below
   };
   for (int64_t ms : {1000, 45000}) {
     SCOPED_TRACE(::testing::Message() << ms << " ms");
