@@ -67,6 +67,9 @@ TEST_F(SpriteTest, CellComesFromTheDiscsTextureSize) {
       {512, 64, 3, 0.375f, 0.125f, 1.0f},
       {512, 64, 7, 0.875f, 0.125f, 1.0f},
       {1024, 128, 5, 0.3125f, 0.0625f, 0.5f},
+      // A texture one texel wide or high still has a size to cut from.
+      {1, 64, 0, 0.0f, 64.0f, 1.0f},
+      {512, 1, 3, 0.375f, 0.125f, 64.0f},
       // A failed load leaves no size: the whole texture, no division by zero.
       {0, 64, 3, 0.0f, 1.0f, 1.0f},
       {512, 0, 3, 0.0f, 1.0f, 1.0f},
