@@ -126,27 +126,41 @@ TEST_F(JpegLoaderTest, GreyImageGivesAlphaTextureTopRowFirst) {
 
 TEST_F(JpegLoaderTest, ColourImageGivesRgbTexture) {
   const Bytes samples = testing::BlockImage(16, 16, 3, QuadrantColour);
-  JpegOptions options;
-  options.components = 3;
-  options.fullChroma = true;
-  Serve("JPEG_CLOUDS_MASK", EncodeJpeg(16, 16, samples, options));
+  for (bool fullChroma : {true, false}) {
+    SCOPED_TRACE(fullChroma ? "full chroma" : "chroma halved both ways");
+    JpegOptions options;
+    options.components = 3;
+    options.fullChroma = fullChroma;
+    Serve("JPEG_CLOUDS_MASK", EncodeJpeg(16, 16, samples, options));
 
-  MaskTexture texture = {};
-  ASSERT_TRUE(Load(&texture, "JPEG_CLOUDS_MASK"));
-  EXPECT_EQ(stderr_, "");
-  EXPECT_EQ(texture.bitsPerPixel, 24);
-  EXPECT_EQ(texture.width, 16u);
-  EXPECT_EQ(texture.height, 16u);
+    MaskTexture texture = {};
+    ASSERT_TRUE(Load(&texture, "JPEG_CLOUDS_MASK"));
+    EXPECT_EQ(stderr_, "");
+    EXPECT_EQ(texture.bitsPerPixel, 24);
+    EXPECT_EQ(texture.width, 16u);
+    EXPECT_EQ(texture.height, 16u);
 
-  GLint format = 0;
-  glBindTexture(GL_TEXTURE_2D, texture.textureName);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
-  EXPECT_EQ(format, GL_RGB);
+    GLint format = 0;
+    glBindTexture(GL_TEXTURE_2D, texture.textureName);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    EXPECT_EQ(format, GL_RGB);
 
-  const Bytes texels = ReadLevel0(texture.textureName, GL_RGB, 3);
-  ASSERT_EQ(texels.size(), samples.size());
-  for (size_t i = 0; i < samples.size(); ++i)
-    ASSERT_NEAR(texels[i], samples[i], 6) << "sample " << i;
+    const Bytes texels = ReadLevel0(texture.textureName, GL_RGB, 3);
+    ASSERT_EQ(texels.size(), samples.size());
+    if (fullChroma) {
+      for (size_t i = 0; i < samples.size(); ++i)
+        ASSERT_NEAR(texels[i], samples[i], 6) << "sample " << i;
+    } else {
+      // Halved chroma blurs the quadrants' edges; every row's middle keeps its colour.
+      for (size_t y = 0; y < 16; ++y)
+        for (size_t x : {2, 13})
+          for (size_t c = 0; c < 3; ++c) {
+            const size_t i = (y * 16 + x) * 3 + c;
+            if (y == 7 || y == 8) continue;
+            ASSERT_NEAR(texels[i], samples[i], 40) << x << "," << y << " component " << c;
+          }
+    }
+  }
 }
 
 TEST_F(JpegLoaderTest, MissingOrEmptyResourceLeavesRecordUnchanged) {
