@@ -97,8 +97,11 @@ TEST_F(DriftTest, ImageChoiceWithOneImageOrNone) {
     effect->uniformSprites = false;
     effect->randomImages = true;
     effect->sprites[0].imageIndex = 5;
+    DrawPlan births(34);
+    births.Skip(count > 0 ? 7 : 6);  // spin, scale, the image if any, grey, opacity, y, z
     effect->sprites[0].Respawn(*effect);
     EXPECT_EQ(effect->sprites[0].imageIndex, 0);
+    EXPECT_TRUE(births.GeneratorCaughtUp());
   }
 }
 

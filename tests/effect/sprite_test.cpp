@@ -295,10 +295,11 @@ TEST_F(SpriteTest, QuadFacesTheCameraTurnedAndGrown) {
 }
 
 TEST_F(SpriteTest, DrawsItsCellTurnedCounterClockwiseInItsColourAndDepth) {
-  // Two 64 x 64 cells: the first opaque on its left half, the second in its top right quarter.
+  // Two 64 x 64 cells: the first opaque on its left half and its bottom
+  // eighth, the second in its top right quarter.
   std::vector<unsigned char> texels(128 * 64);
   for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 128; ++x) texels[y * 128 + x] = (x < 64 ? x < 32 : x >= 96 && y < 32) ? 255 : 0;
+    for (int x = 0; x < 128; ++x) texels[y * 128 + x] = (x < 64 ? x < 32 || y >= 56 : x >= 96 && y < 32) ? 255 : 0;
   GLuint discs = 0;
   glGenTextures(1, &discs);
   glBindTexture(GL_TEXTURE_2D, discs);
@@ -318,8 +319,7 @@ TEST_F(SpriteTest, DrawsItsCellTurnedCounterClockwiseInItsColourAndDepth) {
 
   DiscSprite sprite = effect->sprites[0];
   sprite.position = {0.0f, 0.0f, 0.0f};
-  sprite.scale = 1.0f;
-  sprite.phase = 0.0f;
+  sprite.scale = 2.0f;
   sprite.halfHeight = 1.0f;
   sprite.cellV = 0.0f;
   sprite.cellWidth = 0.5f;
@@ -327,36 +327,45 @@ TEST_F(SpriteTest, DrawsItsCellTurnedCounterClockwiseInItsColourAndDepth) {
   const float colour[4] = {0.8f, 0.8f, 0.8f, 0.5f};
   for (int k = 0; k < 4; ++k) sprite.color[k] = colour[k];
 
-  // Points in units of the plane z = 0 (about 5.8 pixels each).
+  // Points in the sprite's own units as they show at z = 0 (about 11.6 pixels each).
   struct Point {
     float x, y;
   };
   const Point upperLeft{-0.5f, 0.5f}, upperRight{0.5f, 0.5f};
   const Point lowerLeft{-0.5f, -0.5f}, lowerRight{0.5f, -0.5f};
-  const Point farLeft{-1.3f, 0.5f};  // beyond the half-width of 1, unless nearer the camera
+  const Point farLeft{-1.3f, 0.5f};  // beyond the half-width of 1, unless nearer or grown
+  const Point bottomStrip{0.5f, -0.85f};
+  // Just beyond each corner, where a corner pulled towards the camera would reach.
+  const Point pastLowerLeft{-1.1f, -1.05f}, pastUpperLeft{-1.1f, 1.05f};
+  const Point pastLowerRight{1.05f, -1.1f}, pastUpperRight{1.1f, 1.05f};
   struct Case {
     int cell;
-    float angle, z;
+    float angle, z, phase;
     std::vector<Point> lit, dark;
   } cases[] = {
-      {0, 0.0f, 0.0f, {upperLeft, lowerLeft}, {upperRight, lowerRight, farLeft}},
-      {0, 90.0f, 0.0f, {lowerLeft, lowerRight}, {upperLeft, upperRight}},
-      {1, 0.0f, 0.0f, {upperRight}, {upperLeft, lowerLeft, lowerRight}},
-      {1, 90.0f, 0.0f, {upperLeft}, {upperRight, lowerLeft, lowerRight}},
-      {0, 0.0f, 2.0f, {farLeft, lowerLeft}, {upperRight}},
+      {0, 0.0f, 0.0f, 0.0f, {upperLeft, lowerLeft, bottomStrip},
+       {upperRight, lowerRight, farLeft, pastLowerLeft, pastUpperLeft, pastLowerRight}},
+      {0, 90.0f, 0.0f, 0.0f, {lowerLeft, lowerRight}, {upperLeft, upperRight}},
+      {1, 0.0f, 0.0f, 0.0f, {upperRight}, {upperLeft, lowerLeft, lowerRight, pastUpperRight, {-0.8f, 0.8f}}},
+      {1, 90.0f, 0.0f, 0.0f, {upperLeft}, {upperRight, lowerLeft, lowerRight}},
+      {0, 0.0f, 2.0f, 0.0f, {farLeft, lowerLeft}, {upperRight}},
+      // At the end of its life it has grown by half, both ways.
+      {0, 0.0f, 0.0f, 1.0f, {farLeft, {-0.5f, -1.3f}}, {{-2.0f, 0.5f}, upperRight}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "cell " << c.cell << " at " << c.angle << " degrees, z " << c.z);
+    SCOPED_TRACE(::testing::Message() << "cell " << c.cell << " at " << c.angle << " degrees, z " << c.z
+                                      << ", phase " << c.phase);
     sprite.cellU = 0.5f * c.cell;
     sprite.angle = c.angle;
     sprite.position.z = c.z;
+    sprite.phase = c.phase;
     glClear(GL_COLOR_BUFFER_BIT);
     glLoadIdentity();
     gluLookAt(0.0, 0.0, 5.5, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
     sprite.Draw();
     glFinish();
     auto pixel = [&](const Point& p) {
-      const float perUnit = 32.0f / 5.5f;
+      const float perUnit = 2.0f * 32.0f / 5.5f;
       return context->PixelAt(static_cast<int>(32.0f + p.x * perUnit), static_cast<int>(32.0f + p.y * perUnit));
     };
     for (const Point& p : c.lit) {
