@@ -252,6 +252,16 @@ TEST_F(SpriteTest, FirstAndLastSpriteWrapTogether) {
   EXPECT_TRUE(effect->randomImages);
 }
 
+// A cleared frame with only what draw draws, seen from the renderer's eye.
+template <typename Draw>
+void DrawAlone(Draw draw) {
+  glClear(GL_COLOR_BUFFER_BIT);
+  glLoadIdentity();
+  gluLookAt(0.0, 0.0, 5.5, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+  draw();
+  glFinish();
+}
+
 TEST_F(SpriteTest, QuadFacesTheCameraTurnedAndGrown) {
   // Plain colour, culling as the wedges have it: a quad wound the wrong way vanishes.
   glDisable(GL_TEXTURE_2D);
@@ -281,11 +291,7 @@ TEST_F(SpriteTest, QuadFacesTheCameraTurnedAndGrown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "phase " << c.phase << " at " << c.x << "," << c.y);
     sprite.phase = c.phase;
-    glClear(GL_COLOR_BUFFER_BIT);
-    glLoadIdentity();
-    gluLookAt(0.0, 0.0, 5.5, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-    sprite.Draw();
-    glFinish();
+    DrawAlone([&] { sprite.Draw(); });
     const uint32_t pixel = context->PixelAt(c.x, c.y);
     EXPECT_EQ(pixel >> 8 != 0, c.lit) << std::hex << pixel;
   }
@@ -359,11 +365,7 @@ TEST_F(SpriteTest, DrawsItsCellTurnedCounterClockwiseInItsColourAndDepth) {
     sprite.angle = c.angle;
     sprite.position.z = c.z;
     sprite.phase = c.phase;
-    glClear(GL_COLOR_BUFFER_BIT);
-    glLoadIdentity();
-    gluLookAt(0.0, 0.0, 5.5, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-    sprite.Draw();
-    glFinish();
+    DrawAlone([&] { sprite.Draw(); });
     auto pixel = [&](const Point& p) {
       const float perUnit = 2.0f * 32.0f / 5.5f;
       return context->PixelAt(static_cast<int>(32.0f + p.x * perUnit), static_cast<int>(32.0f + p.y * perUnit));
@@ -405,11 +407,7 @@ TEST_F(SpriteTest, WedgeDrawsEverySpriteInArrayOrder) {
   place(99, 3.0f, 0.0f, 0, 0, 1);
   place(40, 0.0f, 0.0f, 1, 1, 0);
   place(41, 0.0f, 0.0f, 0, 1, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glLoadIdentity();
-  gluLookAt(0.0, 0.0, 5.5, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-  effect->DrawWedge();
-  glFinish();
+  DrawAlone([&] { effect->DrawWedge(); });
   const float perUnit = 32.0f / 5.5f;
   auto at = [&](float x) { return context->PixelAt(static_cast<int>(32.0f + x * perUnit), 32) >> 8; };
   EXPECT_EQ(at(-3.0f), 0xFF0000u) << "the first sprite";
