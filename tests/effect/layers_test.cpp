@@ -185,9 +185,10 @@ TEST_F(LayerTest, CloudLayersWindowsOpacityTurnAndOrder) {
 
 // The logo strip: 4 by 0.25 units centred on (5, -5) of the plane, not
 // turning, white at 0.3 opacity, the image upright and unmirrored: a mask
-// clear only at the end of its top half shows each corner's place.
+// clear only at the end of its top half and the start of its bottom half
+// shows each corner's place and texture coordinate.
 TEST_F(LayerTest, LogoStripPlacementOrientationAndOpacity) {
-  effect->textures->logo.textureName = Mask(64, 8, [](int x, int y) { return x >= 48 && y < 4 ? 0 : 255; });
+  effect->textures->logo.textureName = Mask(64, 8, [](int x, int y) { return (y < 4 ? x >= 48 : x < 8) ? 0 : 255; });
   const GLuint logo = effect->textures->logo.textureName;
   struct Spot {
     double x, y;
@@ -195,7 +196,9 @@ TEST_F(LayerTest, LogoStripPlacementOrientationAndOpacity) {
   } spots[] = {
       {3.3, -4.92, true},  {4.7, -4.92, true},   // upper left quarter
       {5.3, -4.92, true},  {6.7, -4.92, false},  // upper right
-      {3.3, -5.08, true},  {4.7, -5.08, true},   // lower left
+      {3.8, -5.08, true},  {4.7, -5.08, true},   // lower left
+      {3.15, -5.08, false}, {3.15, -4.92, true}, // the left end, below and above
+      {6.7, -5.11, true},                        // along the bottom edge, right
       {5.3, -5.08, true},  {6.7, -5.08, true},   // lower right
       {2.8, -5.0, false},  {7.2, -5.08, false},  // beyond either end
       {4.0, -4.8, false},  {6.0, -5.2, false},   // above and below
