@@ -1,0 +1,22 @@
+# Checks of the built vorlash.scr that need no Wine: what it imports, against
+# the allowlist with each function's first Windows version, and its manifest
+# and version information. Included by tests/CMakeLists.txt on Windows builds.
+find_program(VORLASH_PYTHON3 python3 REQUIRED)
+set(_checks ${CMAKE_CURRENT_LIST_DIR})
+
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(_oldest xp64)
+  set(_arch amd64)
+else()
+  set(_oldest 98se)
+  set(_arch x86)
+endif()
+
+add_test(NAME windows_imports
+  COMMAND ${VORLASH_PYTHON3} ${_checks}/import_allowlist.py
+          --allowlist ${_checks}/import-allowlist.txt --oldest ${_oldest}
+          --delayed opengl32.dll,glu32.dll $<TARGET_FILE:vorlash_scr>)
+add_test(NAME windows_resources
+  COMMAND ${VORLASH_PYTHON3} ${_checks}/check_resources.py
+          $<TARGET_FILE:vorlash_scr> ${PROJECT_VERSION} ${_arch})
+set_tests_properties(windows_imports windows_resources PROPERTIES LABELS windows)
