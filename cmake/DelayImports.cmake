@@ -2,7 +2,8 @@
 # opengl32.dll and glu32.dll through them, so that no DLL of that name is
 # loaded before the program chooses where it comes from (the notification
 # hook in platform/win32/system_gl.cpp loads them from the system folder).
-# Sets VORLASH_GL_IMPORT_LIBRARIES to the two libraries.
+# Sets VORLASH_GL_IMPORT_LIBRARIES to the two libraries and makes the
+# interface target vorlash_windows_gl that links them.
 find_program(VORLASH_DLLTOOL ${VORLASH_MINGW_TRIPLE}-dlltool REQUIRED)
 find_program(VORLASH_NM ${VORLASH_MINGW_TRIPLE}-nm REQUIRED)
 
@@ -52,3 +53,5 @@ foreach(_dll opengl32 glu32)
   endif()
   list(APPEND VORLASH_GL_IMPORT_LIBRARIES ${_lib_file})
 endforeach()
+add_library(vorlash_windows_gl INTERFACE)
+target_link_libraries(vorlash_windows_gl INTERFACE ${VORLASH_GL_IMPORT_LIBRARIES})
