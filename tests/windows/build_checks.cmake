@@ -1,15 +1,18 @@
-# Checks of the built vorlash.scr that need no Wine: what it imports, against
-# the allowlist with each function's first Windows version, and its manifest
-# and version information. Included by tests/CMakeLists.txt on Windows builds.
+# Checks of the built vorlash.scr: what it imports, against the allowlist
+# with each function's first Windows version; its manifest and version
+# information; and, under Wine, that its GL comes from the system folder.
+# Included by tests/CMakeLists.txt on Windows builds.
 find_program(VORLASH_PYTHON3 python3 REQUIRED)
 set(_checks ${CMAKE_CURRENT_LIST_DIR})
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(_oldest xp64)
   set(_arch amd64)
+  set(_wine_arch win64)
 else()
   set(_oldest 98se)
   set(_arch x86)
+  set(_wine_arch win32)
 endif()
 
 add_test(NAME windows_imports
@@ -20,3 +23,8 @@ add_test(NAME windows_resources
   COMMAND ${VORLASH_PYTHON3} ${_checks}/check_resources.py
           $<TARGET_FILE:vorlash_scr> ${PROJECT_VERSION} ${_arch})
 set_tests_properties(windows_imports windows_resources PROPERTIES LABELS windows)
+
+add_test(NAME windows_system_gl
+  COMMAND ${_checks}/system-gl-test ${_wine_arch} ${CMAKE_BINARY_DIR}
+          ${CMAKE_BINARY_DIR}/wine-tests/system-gl)
+set_tests_properties(windows_system_gl PROPERTIES LABELS "windows;wine" TIMEOUT 600)
