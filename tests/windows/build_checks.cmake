@@ -28,3 +28,12 @@ add_test(NAME windows_system_gl
   COMMAND ${_checks}/system-gl-test ${_wine_arch} ${CMAKE_BINARY_DIR}
           ${CMAKE_BINARY_DIR}/wine-tests/system-gl)
 set_tests_properties(windows_system_gl PROPERTIES LABELS "windows;wine" TIMEOUT 600)
+
+# The installer holds both builds; scripts/build-installer makes it under
+# build/ (the presets' own folders are build/win32 and build/win64).
+set(_installer_dir ${PROJECT_SOURCE_DIR}/build)
+add_test(NAME windows_installer
+  COMMAND ${_checks}/installer-test ${_wine_arch} ${_installer_dir}/vorlash-saver-setup.exe
+          ${_installer_dir}/win32/vorlash.scr ${_installer_dir}/win64/vorlash.scr
+          ${CMAKE_BINARY_DIR}/wine-tests/installer)
+set_tests_properties(windows_installer PROPERTIES LABELS "windows;wine" TIMEOUT 900)
