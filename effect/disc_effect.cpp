@@ -6,8 +6,6 @@
 
 namespace vorlash {
 
-DiscEffect* currentEffect = nullptr;
-
 namespace {
 
 // 1/99 in single precision: spreads the hundred births over one life, the
@@ -33,7 +31,6 @@ int32_t RandomBelow(int32_t n) {
 }  // namespace
 
 DiscEffect::DiscEffect(KaleidoRenderer* owner) : SaverEffect(owner) {
-  currentEffect = this;
   sprites = nullptr;
   driftLength = 0;
   driftStep = 0;
@@ -55,7 +52,6 @@ DiscEffect::~DiscEffect() {
   // The GL texture objects go with the context.
   delete textures;
   textures = nullptr;
-  if (currentEffect == this) currentEffect = nullptr;
 }
 
 void DiscEffect::Start() {
@@ -64,7 +60,7 @@ void DiscEffect::Start() {
   LoadTextures();
   for (int i = 0; i < kDiscSpriteCount; ++i) {
     const float phase = static_cast<float>(i) * kOneOver99;
-    sprites[i].Init(phase);
+    sprites[i].Init(*this, phase);
   }
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
 }
@@ -87,7 +83,7 @@ void DiscEffect::Animate() {
   // From the first frame on, individual respawns pick images of their own.
   randomImages = true;
   if (!sprites) return;
-  for (int i = 0; i < kDiscSpriteCount; ++i) sprites[i].Update();
+  for (int i = 0; i < kDiscSpriteCount; ++i) sprites[i].Update(*this);
 }
 
 void DiscEffect::DrawWedge() {

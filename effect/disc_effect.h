@@ -41,9 +41,6 @@ class DiscEffect : public SaverEffect {
   bool randomImages = false;
 };
 
-// The one effect, reached by the sprites.
-extern DiscEffect* currentEffect;
-
 SaverEffect* CreateDiscEffect(KaleidoRenderer* renderer);
 
 }  // namespace vorlash

@@ -18,14 +18,14 @@ constexpr float kCellPixels = 64.0f;
 
 }  // namespace
 
-void DiscSprite::Init(float startPhase) {
+void DiscSprite::Init(DiscEffect& effect, float startPhase) {
   phase = startPhase;
-  Respawn();
+  Respawn(effect);
 }
 
-void DiscSprite::Respawn() {
-  DiscEffect* effect = currentEffect;
-  if (!effect || !effect->renderer) return;
+void DiscSprite::Respawn(const DiscEffect& owner) {
+  const DiscEffect* effect = &owner;
+  if (!effect->renderer) return;
   const float time = effect->renderer->time;
 
   // Born as if already alive for this much of a life.
@@ -76,9 +76,9 @@ void DiscSprite::Respawn() {
   position.z = static_cast<float>(2.0f * UnitRandom());
 }
 
-void DiscSprite::Update() {
-  DiscEffect* effect = currentEffect;
-  if (!effect || !effect->renderer) return;
+void DiscSprite::Update(DiscEffect& owner) {
+  DiscEffect* effect = &owner;
+  if (!effect->renderer) return;
   KaleidoRenderer* renderer = effect->renderer;
 
   // Read first: a wrap below may select another configuration, which only the
@@ -91,7 +91,7 @@ void DiscSprite::Update() {
     // so lives stay exactly 32 seconds apart.
     phase = phase - std::trunc(phase);
     effect->StepDrift();
-    Respawn();
+    Respawn(owner);
   }
   position.x = 3.0f * edge * phase - edge;
   angle = spin * phase;

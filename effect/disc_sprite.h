@@ -4,6 +4,8 @@
 
 namespace vorlash {
 
+class DiscEffect;
+
 struct Vec3f {
   float x, y, z;
 };
@@ -21,9 +23,10 @@ struct DiscSprite {
   float color[4];
   float halfHeight;
 
-  void Init(float startPhase);
-  void Respawn();
-  void Update();
+  // The effect whose sprite this is: its regime, textures and renderer.
+  void Init(DiscEffect& effect, float startPhase);
+  void Respawn(const DiscEffect& effect);
+  void Update(DiscEffect& effect);
   void Draw();
 };
 

@@ -9,7 +9,7 @@ namespace vorlash {
 
 struct ParsedCommandLine {
   RunMode mode;
-  WindowHandle window;
+  NativeWindow window;
 };
 
 // The whole command line, program path first. `/c` without a number asks
@@ -20,8 +20,8 @@ ParsedCommandLine ParseCommandLine(const std::string& commandLine, Platform& pla
 int32_t ReadWindowNumber(const char* text);
 
 // A window number as the platform's handle (sign-extended, as Windows does).
-inline WindowHandle WindowFromNumber(int32_t number) {
-  return static_cast<WindowHandle>(static_cast<intptr_t>(number));
+inline NativeWindow WindowFromNumber(int32_t number) {
+  return static_cast<NativeWindow>(static_cast<intptr_t>(number));
 }
 
 }  // namespace vorlash

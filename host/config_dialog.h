@@ -1,15 +1,15 @@
 #pragma once
 
+#include "host/saver_state.h"
 #include "platform/platform.h"
 
 namespace vorlash {
 
-intptr_t ConfigDialogProc(DialogHandle dialog, DialogMessageKind kind, uintptr_t wParam,
-                          intptr_t lParam);
+// The dialog over owner, showing the setting; OK stores the choice, a
+// cancel stores nothing.
+void RunConfiguration(Platform& platform, SaverState& state, NativeWindow owner);
 
-void ChangeSaverPassword(WindowHandle window);
-
-extern const char kPasswordChangeLibrary[];
-extern const char kPasswordChangeFunction[];
+// The system's password change, where there is one.
+void ChangeSaverPassword(Platform& platform, NativeWindow owner);
 
 }  // namespace vorlash

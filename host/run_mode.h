@@ -12,7 +12,4 @@ enum RunMode : int32_t {
   FullScreen = 4,
 };
 
-// Set once by start-up before anything else runs.
-extern RunMode g_runMode;
-
 }  // namespace vorlash

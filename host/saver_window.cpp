@@ -1,9 +1,5 @@
 #include "host/saver_window.h"
 
-#include "host/run_mode.h"
-#include "host/saver_state.h"
-#include "host/window_proc.h"
-
 namespace vorlash {
 
 const char kRegisterClassFailed[] = "RegisterClass() failed:  Cannot register window class.";
@@ -16,86 +12,74 @@ namespace {
 constexpr uint32_t kFrameFlagMirrors = 0x10000;
 }
 
-void RunFrameLoop(Platform& platform, DeviceContext dc, FrameRenderer& renderer) {
+SaverWindow::SaverWindow(Platform& platform, SaverState& state, RunMode mode)
+    : platform_(platform), state_(state), fullScreen_(mode == FullScreen) {}
+
+void SaverWindow::RunFrameLoop(FrameRenderer& renderer) {
   for (;;) {
-    Message message{};
-    if (platform.PeekNextMessage(&message)) {
-      if (message.kind == MessageKind::Quit) return;
-      platform.TranslateKeys(message);
-      platform.DispatchToWindow(message);
+    if (const std::optional<Event> event = platform_.PollEvent()) {
+      if (!HandleEvent(*event)) return;
       continue;
     }
     // Read afresh every frame.
-    const uint32_t flags = (g_saverState && g_saverState->useMirrors) ? kFrameFlagMirrors : 0;
-    if (renderer.RenderFrame(flags)) platform.SwapFrameBuffers(dc);
+    const uint32_t flags = state_.useMirrors ? kFrameFlagMirrors : 0;
+    if (renderer.RenderFrame(flags)) platform_.Swap();
     const int32_t pause = renderer.PauseMs();
-    platform.SleepMs(pause > 0 ? static_cast<uint32_t>(pause) : 0);
+    platform_.SleepMs(pause > 0 ? static_cast<uint32_t>(pause) : 0);
   }
 }
 
-void RunSaverWindow(Platform& platform, WindowHandle windowArgument, int showCommand,
-                    RendererFactory createRenderer) {
-  if (!platform.RegisterSaverClass(&SaverWindowProc)) {
-    platform.ShowErrorBox(kRegisterClassFailed, kErrorCaption);
-    return;
+bool SaverWindow::Open(NativeWindow parent) {
+  const SurfaceSetup setup = platform_.CreateSurface(
+      fullScreen_ ? SurfaceKind::FullScreen : SurfaceKind::Preview, parent);
+  if (setup == SurfaceSetup::ClassRefused) {
+    platform_.ShowErrorBox(kRegisterClassFailed, kErrorCaption);
+    return false;
   }
+  if (setup != SurfaceSetup::Created) return false;
+  open_ = true;
+  // Where the user starts from, for the mouse threshold and the delay.
+  state_.startCursor = platform_.CursorPosition();
+  state_.startTick = platform_.TickCount();
+  UpdateCursor();
 
-  const bool fullScreen = g_runMode == FullScreen;
-  SaverWindowSpec spec{};
-  if (fullScreen) {
-    spec.child = false;
-    spec.parent = kNoWindow;
-    platform.PrimaryScreenSize(&spec.width, &spec.height);
-  } else {
-    // The parent's outer rectangle, borders included; no parent, no window.
-    WindowRect rect{0, 0, 0, 0};
-    if (windowArgument != kNoWindow) platform.QueryWindowRect(windowArgument, &rect);
-    spec.child = true;
-    spec.parent = windowArgument;
-    spec.width = rect.right - rect.left;
-    spec.height = rect.bottom - rect.top;
+  if (fullScreen_) platform_.SetScreenSaverRunning(true);
+
+  switch (platform_.CreateGl()) {
+    case GlSetup::NoPixelFormat:
+      platform_.ShowErrorBox(kChoosePixelFormatFailed, kErrorCaption);
+      if (fullScreen_) platform_.SetScreenSaverRunning(false);
+      return false;
+    case GlSetup::PixelFormatRefused:
+      platform_.ShowErrorBox(kSetPixelFormatFailed, kErrorCaption);
+      if (fullScreen_) platform_.SetScreenSaverRunning(false);
+      return false;
+    case GlSetup::Ready:
+    case GlSetup::NoContext:  // runs on, drawing nothing, as it always has
+      break;
   }
-  spec.x = 0;
-  spec.y = 0;
+  return true;
+}
 
-  const WindowHandle window = platform.CreateSaverWindow(spec);
-  if (window == kNoWindow) return;
+void SaverWindow::Run(NativeWindow parent, RendererFactory createRenderer) {
+  if (!Open(parent)) return;
 
-  if (fullScreen) platform.SetScreenSaverRunning(true);
+  const SurfaceSize size = platform_.Size();
+  FrameRenderer* renderer = createRenderer ? createRenderer(size.width, size.height) : nullptr;
 
-  DeviceContext dc = platform.AcquireDeviceContext(window);
-  const PixelFormatRequest request;
-  const int format = platform.ChooseFormat(dc, request);
-  if (format == 0) {
-    platform.ShowErrorBox(kChoosePixelFormatFailed, kErrorCaption);
-    if (fullScreen) platform.SetScreenSaverRunning(false);
-    return;
-  }
-  if (!platform.ApplyFormat(dc, format, request)) {
-    platform.ShowErrorBox(kSetPixelFormatFailed, kErrorCaption);
-    if (fullScreen) platform.SetScreenSaverRunning(false);
-    return;
-  }
-
-  GlContext context = platform.CreateGlContext(dc);
-  platform.MakeGlCurrent(dc, context);
-
-  FrameRenderer* renderer = createRenderer ? createRenderer(spec.width, spec.height) : nullptr;
-
-  platform.ShowSaverWindow(window, showCommand);
+  platform_.ShowSurface();
 
   if (renderer) {
-    RunFrameLoop(platform, dc, *renderer);
+    RunFrameLoop(*renderer);
   } else {
     // Nothing to draw with: close instead of looping without frames.
-    platform.DestroySaverWindow(window);
+    Close();
   }
 
   delete renderer;
-  platform.MakeGlCurrent(nullptr, nullptr);
-  platform.ReleaseDeviceContext(window, dc);
-  platform.DeleteGlContext(context);
-  if (fullScreen) platform.SetScreenSaverRunning(false);
+  platform_.ReleaseGl();
+  platform_.DestroySurface();
+  if (fullScreen_) platform_.SetScreenSaverRunning(false);
 }
 
 }  // namespace vorlash

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "host/run_mode.h"
+#include "host/saver_state.h"
 #include "platform/platform.h"
 
 namespace vorlash {
@@ -23,11 +25,40 @@ extern const char kChoosePixelFormatFailed[];
 extern const char kSetPixelFormatFailed[];
 extern const char kErrorCaption[];
 
-// Window, context, renderer and the message-first frame loop, then take-down.
-void RunSaverWindow(Platform& platform, WindowHandle windowArgument, int showCommand,
-                    RendererFactory createRenderer);
+// The saver's surface for one run of the preview or full-screen mode: set-up,
+// the event-first frame loop, the rules for input and closing, take-down.
+class SaverWindow {
+ public:
+  // Full screen watches the user; every other mode only draws.
+  SaverWindow(Platform& platform, SaverState& state, RunMode mode);
 
-// Until the quit message: every pending message first, then one frame.
-void RunFrameLoop(Platform& platform, DeviceContext dc, FrameRenderer& renderer);
+  void Run(NativeWindow parent, RendererFactory createRenderer);
+
+  // The surface and its GL context, with the failure boxes; false when the
+  // run ends here.
+  bool Open(NativeWindow parent);
+
+  // Until the surface is closed or gone, or the process asked to quit:
+  // every pending event first, then one frame.
+  void RunFrameLoop(FrameRenderer& renderer);
+
+  // One event as the rules of the mode say; answers false once the loop
+  // has to end.
+  bool HandleEvent(const Event& event);
+
+ private:
+  bool Watching() const;
+  void RequestClose();
+  void RunClosePath();
+  void BeginPasswordCheck();
+  void EndPasswordCheck();
+  void Close();
+  void UpdateCursor();
+
+  Platform& platform_;
+  SaverState& state_;
+  const bool fullScreen_;
+  bool open_ = false;
+};
 
 }  // namespace vorlash

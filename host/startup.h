@@ -7,6 +7,6 @@ namespace vorlash {
 
 // The program's entry once the platform is up: parse, read the settings,
 // run one mode, and answer the exit code, which is always 0.
-int SaverMain(Platform& platform, int showCommand, RendererFactory createRenderer);
+int SaverMain(Platform& platform, RendererFactory createRenderer);
 
 }  // namespace vorlash

@@ -1,86 +1,68 @@
-// The one narrow interface between the platform-free host and a platform
-// (Win32, X11, or the recording fake of the tests). Names avoid the Win32
-// A/W macros so that this header means the same with or without windows.h.
+// What the platform-free host asks of a platform (Win32, X11, or the
+// recording fake of the tests), in the saver's own terms: one surface to
+// draw on, a GL context for it, neutral events, a settings store, the
+// configuration dialog, and a few system services. Each platform only
+// translates; every rule of the saver stays in the host.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vorlash {
 
-using WindowHandle = std::uintptr_t;  // 0: no window
-constexpr WindowHandle kNoWindow = 0;
-using DeviceContext = void*;
-using GlContext = void*;
-using LibraryHandle = void*;
-using DialogHandle = void*;
+// A window of another program, by the number the command line gives: the
+// preview's parent, the dialog's owner. 0 names none.
+using NativeWindow = std::uintptr_t;
+constexpr NativeWindow kNoWindow = 0;
 
 struct ScreenPoint {
   int32_t x;
   int32_t y;
 };
 
-struct WindowRect {
-  int32_t left, top, right, bottom;
+struct SurfaceSize {
+  int32_t width;
+  int32_t height;
 };
 
-enum class CursorShape { Hidden, Arrow };
-
-// The window messages the host reacts to; everything else is Other.
-enum class MessageKind : uint32_t {
-  Create,
-  Destroy,
-  SetCursor,
-  KeyDown,
-  LeftButtonDown,
-  RightButtonDown,
-  MiddleButtonDown,
-  MouseMove,
-  Activate,
-  ActivateApp,
-  NcActivate,
-  SysCommand,
-  Close,
-  Quit,
-  Other,
+enum class SurfaceKind {
+  FullScreen,  // over the primary screen, taking the input
+  Preview,     // inside a parent, drawing only
 };
 
-// System command codes, as Windows numbers them.
-constexpr uintptr_t kScScreenSave = 0xF140;
-constexpr uintptr_t kScClose = 0xF060;
-
-struct Message {
-  WindowHandle window;
-  MessageKind kind;
-  uintptr_t wParam;
-  intptr_t lParam;
-  uint32_t native;  // the platform's own message number, for default handling
+enum class SurfaceSetup {
+  Created,
+  ClassRefused,  // the system would not accept the saver's kind of window
+  Failed,        // no surface (no parent, a parent that does not exist); quiet
 };
 
-using WindowProcedure = intptr_t (*)(const Message& message);
-
-enum class DialogMessageKind { InitDialog, Command, Other };
-using DialogProcedure = intptr_t (*)(DialogHandle dialog, DialogMessageKind kind,
-                                     uintptr_t wParam, intptr_t lParam);
-
-constexpr int kCheckUseMirrors = 1001;
-constexpr int kIdOk = 1;
-constexpr int kIdCancel = 2;
-
-// The pixel format the saver asks for; every field not named is zero.
-struct PixelFormatRequest {
-  uint16_t version = 1;
-  bool drawToWindow = true;
-  bool supportOpenGl = true;
-  bool doubleBuffer = true;
-  bool rgba = true;
-  uint8_t colorBits = 32;
+// A double-buffered RGBA context on the surface, made current.
+enum class GlSetup {
+  Ready,
+  NoPixelFormat,       // no suitable pixel format
+  PixelFormatRefused,  // the format found could not be set
+  NoContext,           // format set, but no context; frames then draw nothing
 };
 
-struct SaverWindowSpec {
-  bool child;          // Preview: a child of parent; FullScreen: a pop-up
-  WindowHandle parent;
-  int32_t x, y, width, height;
+enum class EventKind : uint8_t {
+  KeyPressed,      // systemKey: Alt held, Alt itself, or F10
+  ButtonPressed,   // left, right or middle; the wheel and side buttons are none
+  PointerMoved,    // the position is read with CursorPosition()
+  ActivationLost,  // the surface lost the focus or activation
+  CloseRequested,  // systemCommand: the system's close or screen-save command
+  SurfaceGone,     // destroyed from outside: the parent or the server went away
+  Quit,            // the process is asked to end
+  // A resize of the preview's parent would come here as SurfaceResized.
+};
+
+enum class Button : uint8_t { Left, Right, Middle };
+
+struct Event {
+  EventKind kind;
+  bool systemKey = false;
+  Button button = Button::Left;
+  bool systemCommand = false;
 };
 
 // Registry-like settings of the current user.
@@ -100,63 +82,63 @@ class SettingsStore {
   virtual void CloseKey(SettingsKey key) = 0;
 };
 
+// The system's own screen saver password, where the saver has to ask for it
+// itself (Windows outside the NT family).
+class PasswordCheck {
+ public:
+  virtual ~PasswordCheck() = default;
+  // Shows the system's prompt over the surface and waits for the answer:
+  // true when the saver may close. Input that reaches the surface while the
+  // prompt is up belongs to the prompt and is never delivered as events.
+  virtual bool Verify() = 0;
+};
+
+// The system's dialog that changes the screen saver password.
+class PasswordChange {
+ public:
+  virtual ~PasswordChange() = default;
+  virtual void Change(NativeWindow owner) = 0;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
 
   // Start-up.
   virtual std::string FullCommandLine() = 0;
-  virtual WindowHandle ForegroundWindow() = 0;
+  virtual NativeWindow ForegroundWindow() = 0;
   virtual SettingsStore& Settings() = 0;
-  // Dialog 104, modal, with its owner (or none) and procedure.
-  virtual intptr_t RunConfigDialog(WindowHandle owner, DialogProcedure procedure) = 0;
-  virtual void CheckDialogButton(DialogHandle dialog, int id, bool checked) = 0;
-  virtual bool IsDialogButtonChecked(DialogHandle dialog, int id) = 0;
-  virtual void EndDialogWith(DialogHandle dialog, intptr_t result) = 0;
-
-  // Saver window, context and loop.
-  virtual bool RegisterSaverClass(WindowProcedure procedure) = 0;
-  virtual bool QueryWindowRect(WindowHandle window, WindowRect* rect) = 0;
-  virtual void PrimaryScreenSize(int32_t* width, int32_t* height) = 0;
-  // Delivers Create to the procedure before it answers.
-  virtual WindowHandle CreateSaverWindow(const SaverWindowSpec& spec) = 0;
-  virtual void SetScreenSaverRunning(bool running) = 0;
-  virtual DeviceContext AcquireDeviceContext(WindowHandle window) = 0;
-  virtual int ChooseFormat(DeviceContext dc, const PixelFormatRequest& request) = 0;  // 0: none
-  virtual bool ApplyFormat(DeviceContext dc, int format, const PixelFormatRequest& request) = 0;
-  virtual GlContext CreateGlContext(DeviceContext dc) = 0;
-  virtual void MakeGlCurrent(DeviceContext dc, GlContext context) = 0;  // null: none
-  virtual void ShowSaverWindow(WindowHandle window, int showCommand) = 0;
-  virtual bool PeekNextMessage(Message* message) = 0;  // never waits
-  virtual void TranslateKeys(const Message& message) = 0;
-  virtual intptr_t DispatchToWindow(const Message& message) = 0;
-  virtual void SwapFrameBuffers(DeviceContext dc) = 0;
-  virtual void SleepMs(uint32_t ms) = 0;
-  virtual void ReleaseDeviceContext(WindowHandle window, DeviceContext dc) = 0;
-  virtual void DeleteGlContext(GlContext context) = 0;
+  // The configuration dialog, modal over owner (or none), showing
+  // useMirrors: the user's choice after OK, nothing after a cancel.
+  virtual std::optional<bool> RunConfigDialog(NativeWindow owner, bool useMirrors) = 0;
+  // A box that stays until the user has read it.
   virtual void ShowErrorBox(const char* text, const char* caption) = 0;
 
-  // What the window procedure needs.
-  virtual intptr_t DefaultHandling(const Message& message) = 0;
-  virtual ScreenPoint CursorPosition() = 0;
-  virtual uint32_t TickCount() = 0;
-  virtual void SetCursorShape(CursorShape shape) = 0;
-  virtual void PostToWindow(WindowHandle window, MessageKind kind, uintptr_t wParam,
-                            intptr_t lParam) = 0;
-  virtual intptr_t SendToWindow(WindowHandle window, MessageKind kind, uintptr_t wParam,
-                                intptr_t lParam) = 0;
-  virtual void DestroySaverWindow(WindowHandle window) = 0;
-  virtual void PostQuit(int exitCode) = 0;
+  // The saver's one surface. Creating a visible one may already show it.
+  virtual SurfaceSetup CreateSurface(SurfaceKind kind, NativeWindow parent) = 0;
+  virtual SurfaceSize Size() = 0;
+  virtual GlSetup CreateGl() = 0;
+  virtual void ShowSurface() = 0;
+  virtual void Swap() = 0;
+  // Hides and destroys the surface; no events for it follow. The GL context
+  // stays usable (drawing nothing) until ReleaseGl. Harmless when gone.
+  virtual void DestroySurface() = 0;
+  // No context current, the context deleted, what is left of the surface freed.
+  virtual void ReleaseGl() = 0;
 
-  // The system's password libraries, loaded at run time.
-  virtual bool IsNtFamily() = 0;
-  virtual LibraryHandle LoadSystemLibrary(const char* name) = 0;
-  virtual void* FindLibraryFunction(LibraryHandle library, const char* name) = 0;
-  virtual void FreeSystemLibrary(LibraryHandle library) = 0;
-  // The calls themselves, so that calling conventions stay in the platform.
-  virtual int32_t CallVerifyScreenSavePwd(void* function, WindowHandle window) = 0;
-  virtual void CallPwdChangePassword(void* function, const char* provider, WindowHandle window,
-                                     uint32_t reserved1, uint32_t reserved2) = 0;
+  // Never waits.
+  virtual std::optional<Event> PollEvent() = 0;
+  virtual void SleepMs(uint32_t ms) = 0;
+
+  virtual ScreenPoint CursorPosition() = 0;
+  virtual uint32_t TickCount() = 0;  // milliseconds, wrapping at 2^32
+  // Over the surface; the platform keeps it until told otherwise.
+  virtual void ShowCursor(bool shown) = 0;
+  virtual void SetScreenSaverRunning(bool running) = 0;
+
+  // Null where the system or the desktop keeps the password itself.
+  virtual PasswordCheck* PasswordCheckOrNull() = 0;
+  virtual PasswordChange* PasswordChangeOrNull() = 0;
 };
 
 }  // namespace vorlash

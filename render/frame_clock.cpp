@@ -11,8 +11,6 @@
 
 namespace vorlash {
 
-FrameClockGlobals g_frameClock = {false, 0, 0};
-
 namespace {
 
 #ifdef _WIN32
@@ -48,8 +46,6 @@ void SetPerformanceCounterSource(PerformanceCounterSource source) { g_counterSou
 void SetCalendarTimeSource(int64_t (*now)()) { g_calendarTime = now ? now : &SystemCalendarTime; }
 
 int64_t CalendarTimeNow() { return g_calendarTime(); }
-
-void ResetFrameClockForTesting() { g_frameClock = {false, 0, 0}; }
 
 int64_t ReadPerformanceCounter() { return g_counterSource.counter(); }
 int64_t ReadPerformanceFrequency() { return g_counterSource.frequency(); }

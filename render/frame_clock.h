@@ -1,5 +1,5 @@
 // The performance counter behind the renderer's clock. Tests swap in their
-// own counter; the start point is taken once per process.
+// own counter; each renderer takes its start point once.
 #pragma once
 
 #include <cstdint>
@@ -21,15 +21,12 @@ void SetPerformanceCounterSource(PerformanceCounterSource source);
 void SetCalendarTimeSource(int64_t (*now)());
 int64_t CalendarTimeNow();
 
-struct FrameClockGlobals {
+// The renderer's start point on the counter, taken once.
+struct FrameClock {
   bool started;
   int64_t frequency;
   int64_t counterStart;
 };
-extern FrameClockGlobals g_frameClock;
-
-// Forgets the start point so that a test can construct another renderer.
-void ResetFrameClockForTesting();
 
 int64_t ReadPerformanceCounter();
 int64_t ReadPerformanceFrequency();

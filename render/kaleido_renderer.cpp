@@ -128,7 +128,7 @@ void KaleidoRenderer::SelectMirrorConfig(int32_t index, bool animate) {
   currentConfig = &configs[slot];
   if (!animate) return;
 
-  MirrorTransition& t = g_mirrorTransition;
+  MirrorTransition& t = mirrorTransition;
   if (t.running) {
     double x = static_cast<double>(time - t.startTime) / t.duration;
     if (x > 1.0) x = 1.0;
@@ -143,7 +143,7 @@ void KaleidoRenderer::SelectMirrorConfig(int32_t index, bool animate) {
 }
 
 const MirrorConfig* KaleidoRenderer::ResolveGeometry() {
-  MirrorTransition& t = g_mirrorTransition;
+  MirrorTransition& t = mirrorTransition;
   if (!t.running) return currentConfig;
 
   double x = static_cast<double>(time - t.startTime) / t.duration;
@@ -157,10 +157,10 @@ const MirrorConfig* KaleidoRenderer::ResolveGeometry() {
 }
 
 void KaleidoRenderer::StartClock() {
-  if (g_frameClock.started) return;
-  g_frameClock.started = true;
-  g_frameClock.frequency = ReadPerformanceFrequency();
-  g_frameClock.counterStart = ReadPerformanceCounter();
+  if (clock.started) return;
+  clock.started = true;
+  clock.frequency = ReadPerformanceFrequency();
+  clock.counterStart = ReadPerformanceCounter();
   frameCount = 0;
   framesPerSecond = 50.0f;
   time = 0.0f;
@@ -169,8 +169,8 @@ void KaleidoRenderer::StartClock() {
 void KaleidoRenderer::UpdateClock() {
   const int64_t counter = ReadPerformanceCounter();
   // A counter without a rate would divide by zero; read it as milliseconds.
-  const int64_t frequency = g_frameClock.frequency > 0 ? g_frameClock.frequency : 1000;
-  const int64_t ms = ElapsedMilliseconds(counter - g_frameClock.counterStart, frequency);
+  const int64_t frequency = clock.frequency > 0 ? clock.frequency : 1000;
+  const int64_t ms = ElapsedMilliseconds(counter - clock.counterStart, frequency);
   time = static_cast<float>(static_cast<double>(ms) * 0.001);
 
   const float elapsed = time - lastRateTime;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "render/frame_clock.h"
 #include "render/mirror_config.h"
 #include "render/saver_effect.h"
 
@@ -41,6 +42,9 @@ class KaleidoRenderer {
   int32_t frameCount = 0;
   int32_t targetFramesPerSecond = 30;
   int32_t pauseMs = 41;
+  // The one eased change between configurations, and the clock's start.
+  MirrorTransition mirrorTransition = {};
+  FrameClock clock = {false, 0, 0};
 };
 
 // The effect that overrides nothing: frames are only cleared.

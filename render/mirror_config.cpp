@@ -4,7 +4,6 @@
 
 namespace vorlash {
 
-MirrorTransition g_mirrorTransition = {};
 
 void BuildMirrorConfig(MirrorConfig* config, float wedgeAngle) {
   config->wedgeAngle = wedgeAngle;

@@ -27,9 +27,6 @@ struct MirrorTransition {
   MirrorConfig inBetween;
 };
 
-// One eased change per process, beside the one renderer.
-extern MirrorTransition g_mirrorTransition;
-
 inline double Smoothstep(double x) { return x * x * (3.0 - 2.0 * x); }
 
 }  // namespace vorlash

@@ -3,14 +3,15 @@
 namespace vorlash {
 
 namespace {
-ResourceLookup currentLookup = nullptr;
+// The platform's own resources, installed once at start-up.
+ResourceLookup g_resourceLookup = nullptr;
 }  // namespace
 
-void SetResourceLookup(ResourceLookup lookup) { currentLookup = lookup; }
+void SetResourceLookup(ResourceLookup lookup) { g_resourceLookup = lookup; }
 
 bool FindResourceBytes(const char* name, ResourceBytes* out) {
-  if (currentLookup == nullptr || name == nullptr || out == nullptr) return false;
-  return currentLookup(name, out);
+  if (g_resourceLookup == nullptr || name == nullptr || out == nullptr) return false;
+  return g_resourceLookup(name, out);
 }
 
 }  // namespace vorlash

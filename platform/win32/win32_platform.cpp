@@ -1,7 +1,7 @@
 #include "platform/win32/win32_platform.h"
 
-#include "platform/win32/message_translation.h"
-#include "platform/win32/system_library.h"
+#include "platform/win32/config_dialog.h"
+#include "platform/win32/surface_messages.h"
 
 namespace vorlash::win32 {
 
@@ -9,187 +9,141 @@ namespace {
 
 constexpr char kWindowClass[] = "OpenGL";
 constexpr char kWindowTitle[] = "SaverWindow";
-constexpr int kConfigDialogId = 104;
-
-WindowProcedure g_hostWindowProcedure = nullptr;
-DialogProcedure g_hostDialogProcedure = nullptr;
-
-HWND AsHwnd(WindowHandle window) { return reinterpret_cast<HWND>(window); }
-WindowHandle AsHandle(HWND window) { return reinterpret_cast<WindowHandle>(window); }
-
-using VerifyScreenSavePwdFunction = BOOL(WINAPI*)(HWND);
-using PwdChangePasswordFunction = VOID(WINAPI*)(LPCSTR, HWND, UINT, UINT);
 
 }  // namespace
 
-LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!g_hostWindowProcedure) return DefWindowProcA(window, message, wParam, lParam);
-  return g_hostWindowProcedure(ToHostMessage(AsHandle(window), message, wParam, lParam));
-}
-
-INT_PTR CALLBACK ConfigDialogThunk(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!g_hostDialogProcedure) return FALSE;
-  return g_hostDialogProcedure(dialog, KindOfDialogMessage(message), wParam, lParam);
-}
-
-PIXELFORMATDESCRIPTOR DescriptorFor(const PixelFormatRequest& request) {
+PIXELFORMATDESCRIPTOR SaverPixelFormat() {
   PIXELFORMATDESCRIPTOR descriptor;
   ZeroMemory(&descriptor, sizeof descriptor);
   descriptor.nSize = sizeof descriptor;
-  descriptor.nVersion = request.version;
-  descriptor.dwFlags = (request.drawToWindow ? PFD_DRAW_TO_WINDOW : 0) |
-                       (request.supportOpenGl ? PFD_SUPPORT_OPENGL : 0) |
-                       (request.doubleBuffer ? PFD_DOUBLEBUFFER : 0);
-  descriptor.iPixelType = request.rgba ? PFD_TYPE_RGBA : PFD_TYPE_COLORINDEX;
-  descriptor.cColorBits = request.colorBits;
+  descriptor.nVersion = 1;
+  descriptor.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  descriptor.iPixelType = PFD_TYPE_RGBA;
+  descriptor.cColorBits = 32;
   descriptor.iLayerType = PFD_MAIN_PLANE;
   return descriptor;
 }
 
-Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance) {}
+Win32Platform::Win32Platform(HINSTANCE instance, int showCommand)
+    : instance_(instance), showCommand_(showCommand) {}
+
+Win32Platform::~Win32Platform() {
+  ReleaseGl();
+  DestroySurface();
+  if (classRegistered_) UnregisterClassA(kWindowClass, instance_);
+}
 
 std::string Win32Platform::FullCommandLine() {
   const char* line = GetCommandLineA();
   return line ? std::string(line) : std::string();
 }
 
-WindowHandle Win32Platform::ForegroundWindow() { return AsHandle(GetForegroundWindow()); }
-
-intptr_t Win32Platform::RunConfigDialog(WindowHandle owner, DialogProcedure procedure) {
-  g_hostDialogProcedure = procedure;
-  const INT_PTR result = DialogBoxParamA(instance_, MAKEINTRESOURCEA(kConfigDialogId),
-                                         AsHwnd(owner), &ConfigDialogThunk, 0);
-  g_hostDialogProcedure = nullptr;
-  return result;
+NativeWindow Win32Platform::ForegroundWindow() {
+  return reinterpret_cast<NativeWindow>(GetForegroundWindow());
 }
 
-void Win32Platform::CheckDialogButton(DialogHandle dialog, int id, bool checked) {
-  CheckDlgButton(static_cast<HWND>(dialog), id, checked ? BST_CHECKED : BST_UNCHECKED);
-}
-
-bool Win32Platform::IsDialogButtonChecked(DialogHandle dialog, int id) {
-  return IsDlgButtonChecked(static_cast<HWND>(dialog), id) == BST_CHECKED;
-}
-
-void Win32Platform::EndDialogWith(DialogHandle dialog, intptr_t result) {
-  EndDialog(static_cast<HWND>(dialog), result);
-}
-
-bool Win32Platform::RegisterSaverClass(WindowProcedure procedure) {
-  g_hostWindowProcedure = procedure;
-  WNDCLASSA windowClass;
-  ZeroMemory(&windowClass, sizeof windowClass);
-  windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = &SaverWindowProc;
-  windowClass.hInstance = instance_;
-  windowClass.lpszClassName = kWindowClass;
-  // No icon, cursor, background brush or menu: the saver sets the cursor
-  // itself and draws every pixel.
-  return RegisterClassA(&windowClass) != 0;
-}
-
-bool Win32Platform::QueryWindowRect(WindowHandle window, WindowRect* rect) {
-  RECT r;
-  if (!GetWindowRect(AsHwnd(window), &r)) return false;
-  *rect = WindowRect{r.left, r.top, r.right, r.bottom};
-  return true;
-}
-
-void Win32Platform::PrimaryScreenSize(int32_t* width, int32_t* height) {
-  *width = GetSystemMetrics(SM_CXSCREEN);
-  *height = GetSystemMetrics(SM_CYSCREEN);
-}
-
-WindowHandle Win32Platform::CreateSaverWindow(const SaverWindowSpec& layout) {
-  const DWORD style = layout.child ? (WS_CHILD | WS_VISIBLE) : (WS_POPUP | WS_VISIBLE);
-  HWND parent = layout.child ? AsHwnd(layout.parent) : nullptr;
-  HWND window = CreateWindowExA(0, kWindowClass, kWindowTitle, style, layout.x, layout.y,
-                                layout.width, layout.height, parent, nullptr, instance_, nullptr);
-  return AsHandle(window);
-}
-
-void Win32Platform::SetScreenSaverRunning(bool running) {
-  BOOL previous = FALSE;  // handed back by the system, not used
-  SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, running ? 1 : 0, &previous, 0);
-}
-
-DeviceContext Win32Platform::AcquireDeviceContext(WindowHandle window) {
-  return GetDC(AsHwnd(window));
-}
-
-int Win32Platform::ChooseFormat(DeviceContext dc, const PixelFormatRequest& request) {
-  const PIXELFORMATDESCRIPTOR descriptor = DescriptorFor(request);
-  return ChoosePixelFormat(static_cast<HDC>(dc), &descriptor);
-}
-
-bool Win32Platform::ApplyFormat(DeviceContext dc, int format, const PixelFormatRequest& request) {
-  const PIXELFORMATDESCRIPTOR descriptor = DescriptorFor(request);
-  return SetPixelFormat(static_cast<HDC>(dc), format, &descriptor) != FALSE;
-}
-
-GlContext Win32Platform::CreateGlContext(DeviceContext dc) {
-  return wglCreateContext(static_cast<HDC>(dc));
-}
-
-void Win32Platform::MakeGlCurrent(DeviceContext dc, GlContext context) {
-  wglMakeCurrent(static_cast<HDC>(dc), static_cast<HGLRC>(context));
-}
-
-void Win32Platform::ShowSaverWindow(WindowHandle window, int showCommand) {
-  ShowWindow(AsHwnd(window), showCommand);
-}
-
-bool Win32Platform::PeekNextMessage(Message* message) {
-  MSG msg;
-  if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
-  lastMessage_ = msg;
-  *message = ToHostMessage(AsHandle(msg.hwnd), msg.message, msg.wParam, msg.lParam);
-  return true;
-}
-
-MSG Win32Platform::MsgFor(const Message& message) const {
-  if (AsHandle(lastMessage_.hwnd) == message.window && lastMessage_.message == message.native &&
-      lastMessage_.wParam == message.wParam && lastMessage_.lParam == message.lParam) {
-    return lastMessage_;
-  }
-  MSG msg;
-  ZeroMemory(&msg, sizeof msg);
-  msg.hwnd = AsHwnd(message.window);
-  msg.message = message.native;
-  msg.wParam = message.wParam;
-  msg.lParam = message.lParam;
-  return msg;
-}
-
-void Win32Platform::TranslateKeys(const Message& message) {
-  const MSG msg = MsgFor(message);
-  TranslateMessage(&msg);
-}
-
-intptr_t Win32Platform::DispatchToWindow(const Message& message) {
-  const MSG msg = MsgFor(message);
-  return DispatchMessageA(&msg);
-}
-
-void Win32Platform::SwapFrameBuffers(DeviceContext dc) { SwapBuffers(static_cast<HDC>(dc)); }
-
-void Win32Platform::SleepMs(uint32_t ms) { Sleep(ms); }
-
-void Win32Platform::ReleaseDeviceContext(WindowHandle window, DeviceContext dc) {
-  ReleaseDC(AsHwnd(window), static_cast<HDC>(dc));
-}
-
-void Win32Platform::DeleteGlContext(GlContext context) {
-  wglDeleteContext(static_cast<HGLRC>(context));
+std::optional<bool> Win32Platform::RunConfigDialog(NativeWindow owner, bool useMirrors) {
+  return win32::RunConfigDialog(instance_, reinterpret_cast<HWND>(owner), useMirrors);
 }
 
 void Win32Platform::ShowErrorBox(const char* text, const char* caption) {
   MessageBoxA(nullptr, text, caption, MB_OK);
 }
 
-intptr_t Win32Platform::DefaultHandling(const Message& message) {
-  return DefWindowProcA(AsHwnd(message.window), message.native, message.wParam, message.lParam);
+SurfaceSetup Win32Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
+  if (window_ != nullptr) return SurfaceSetup::Failed;
+  if (!classRegistered_) {
+    WNDCLASSA windowClass;
+    ZeroMemory(&windowClass, sizeof windowClass);
+    windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = &SurfaceProc;
+    windowClass.hInstance = instance_;
+    windowClass.lpszClassName = kWindowClass;
+    // No icon, cursor, background brush or menu: the saver sets the cursor
+    // itself and draws every pixel.
+    if (RegisterClassA(&windowClass) == 0) return SurfaceSetup::ClassRefused;
+    classRegistered_ = true;
+  }
+
+  fullScreen_ = kind == SurfaceKind::FullScreen;
+  HWND parentWindow = nullptr;
+  if (fullScreen_) {
+    size_ = SurfaceSize{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  } else {
+    // The parent's outer rectangle, borders included; no parent, no window.
+    parentWindow = reinterpret_cast<HWND>(parent);
+    RECT rect{0, 0, 0, 0};
+    if (parentWindow != nullptr) GetWindowRect(parentWindow, &rect);
+    size_ = SurfaceSize{rect.right - rect.left, rect.bottom - rect.top};
+  }
+  const DWORD style = fullScreen_ ? (WS_POPUP | WS_VISIBLE) : (WS_CHILD | WS_VISIBLE);
+  cursorShown_ = -1;
+  events_.clear();
+  // The procedure learns its platform from the creation parameter.
+  HWND window = CreateWindowExA(0, kWindowClass, kWindowTitle, style, 0, 0, size_.width,
+                                size_.height, parentWindow, nullptr, instance_, this);
+  if (window == nullptr) return SurfaceSetup::Failed;
+  window_ = window;
+  return SurfaceSetup::Created;
 }
+
+GlSetup Win32Platform::CreateGl() {
+  if (window_ == nullptr) return GlSetup::NoPixelFormat;
+  dc_ = GetDC(window_);
+  const PIXELFORMATDESCRIPTOR descriptor = SaverPixelFormat();
+  const int format = ChoosePixelFormat(dc_, &descriptor);
+  if (format == 0) return GlSetup::NoPixelFormat;
+  if (!SetPixelFormat(dc_, format, &descriptor)) return GlSetup::PixelFormatRefused;
+  context_ = wglCreateContext(dc_);
+  wglMakeCurrent(dc_, context_);
+  return context_ != nullptr ? GlSetup::Ready : GlSetup::NoContext;
+}
+
+void Win32Platform::ShowSurface() {
+  if (window_ != nullptr) ShowWindow(window_, showCommand_);
+}
+
+void Win32Platform::Swap() {
+  if (dc_ != nullptr) SwapBuffers(dc_);
+}
+
+void Win32Platform::DestroySurface() {
+  if (window_ == nullptr) return;
+  destroying_ = true;
+  DestroyWindow(window_);
+  destroying_ = false;
+  window_ = nullptr;
+  events_.clear();
+}
+
+void Win32Platform::ReleaseGl() {
+  if (dc_ == nullptr && context_ == nullptr) return;
+  wglMakeCurrent(nullptr, nullptr);
+  // The window is usually gone by now; its own device context (CS_OWNDC)
+  // went with it, and the call is then harmless.
+  if (dc_ != nullptr) ReleaseDC(window_, dc_);
+  if (context_ != nullptr) wglDeleteContext(context_);
+  dc_ = nullptr;
+  context_ = nullptr;
+}
+
+std::optional<Event> Win32Platform::PollEvent() {
+  for (;;) {
+    if (!events_.empty()) {
+      const Event event = events_.front();
+      events_.pop_front();
+      return event;
+    }
+    MSG msg;
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return std::nullopt;
+    if (msg.message == WM_QUIT) return Event{EventKind::Quit};
+    // Every message, so that key presses also make their character messages.
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+void Win32Platform::SleepMs(uint32_t ms) { Sleep(ms); }
 
 ScreenPoint Win32Platform::CursorPosition() {
   POINT point{0, 0};
@@ -199,60 +153,62 @@ ScreenPoint Win32Platform::CursorPosition() {
 
 uint32_t Win32Platform::TickCount() { return GetTickCount(); }
 
-void Win32Platform::SetCursorShape(CursorShape shape) {
-  SetCursor(shape == CursorShape::Hidden ? nullptr : LoadCursorA(nullptr, IDC_ARROW));
+void Win32Platform::ApplyCursor() const {
+  SetCursor(cursorShown_ == 0 ? nullptr : LoadCursorA(nullptr, IDC_ARROW));
 }
 
-void Win32Platform::PostToWindow(WindowHandle window, MessageKind kind, uintptr_t wParam,
-                                 intptr_t lParam) {
-  const UINT message = MessageOfKind(kind);
-  if (message == 0) return;
-  PostMessageA(AsHwnd(window), message, wParam, lParam);
+void Win32Platform::ShowCursor(bool shown) {
+  const int previous = cursorShown_;
+  cursorShown_ = shown ? 1 : 0;
+  // The first wish waits for the system to ask (WM_SETCURSOR); a change
+  // while the window is up, as around the password prompt, shows at once.
+  if (previous != -1 && previous != cursorShown_ && window_ != nullptr) ApplyCursor();
 }
 
-intptr_t Win32Platform::SendToWindow(WindowHandle window, MessageKind kind, uintptr_t wParam,
-                                     intptr_t lParam) {
-  const UINT message = MessageOfKind(kind);
-  if (message == 0) return 0;
-  return SendMessageA(AsHwnd(window), message, wParam, lParam);
+void Win32Platform::SetScreenSaverRunning(bool running) {
+  BOOL previous = FALSE;  // handed back by the system, not used
+  SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, running ? 1 : 0, &previous, 0);
 }
 
-void Win32Platform::DestroySaverWindow(WindowHandle window) { DestroyWindow(AsHwnd(window)); }
-
-void Win32Platform::PostQuit(int exitCode) { PostQuitMessage(exitCode); }
-
-bool Win32Platform::IsNtFamily() {
-  OSVERSIONINFOA version;
-  ZeroMemory(&version, sizeof version);
-  version.dwOSVersionInfoSize = sizeof version;
-  // A system that cannot say counts as NT: the password check is the
-  // system's own there, and nothing is loaded.
-  if (!GetVersionExA(&version)) return true;
-  return version.dwPlatformId == VER_PLATFORM_WIN32_NT;
+PasswordCheck* Win32Platform::PasswordCheckOrNull() {
+  return IsNtFamily() ? nullptr : &passwordCheck_;
 }
 
-LibraryHandle Win32Platform::LoadSystemLibrary(const char* name) {
-  return LoadFromSystemDirectory(name);
+LRESULT CALLBACK Win32Platform::SurfaceProc(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(window, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* platform = reinterpret_cast<Win32Platform*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (platform == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+  return platform->HandleMessage(window, message, wParam, lParam);
 }
 
-void* Win32Platform::FindLibraryFunction(LibraryHandle library, const char* name) {
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
-}
-
-void Win32Platform::FreeSystemLibrary(LibraryHandle library) {
-  FreeLibrary(static_cast<HMODULE>(library));
-}
-
-int32_t Win32Platform::CallVerifyScreenSavePwd(void* function, WindowHandle window) {
-  const auto verify = reinterpret_cast<VerifyScreenSavePwdFunction>(function);
-  return verify(AsHwnd(window));
-}
-
-void Win32Platform::CallPwdChangePassword(void* function, const char* provider,
-                                          WindowHandle window, uint32_t reserved1,
-                                          uint32_t reserved2) {
-  const auto change = reinterpret_cast<PwdChangePasswordFunction>(function);
-  change(provider, AsHwnd(window), reserved1, reserved2);
+LRESULT Win32Platform::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SETCURSOR:
+      if (cursorShown_ != -1) ApplyCursor();
+      break;
+    case WM_DESTROY:
+      // The loop's end, on every way the window goes.
+      PostQuitMessage(0);
+      if (!destroying_) {
+        window_ = nullptr;
+        events_.push_back(Event{EventKind::SurfaceGone});
+      }
+      break;
+    default: {
+      const SurfaceMessage translated = TranslateSurfaceMessage(message, wParam, fullScreen_);
+      // What reaches the window while the password prompt is up is the
+      // prompt's own business.
+      if (translated.event && !passwordCheck_.Running()) events_.push_back(*translated.event);
+      if (!translated.callDefault) return 0;
+      break;
+    }
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
 }
 
 }  // namespace vorlash::win32

@@ -1,83 +1,75 @@
-// vorlash::Platform on Win32, GDI and WGL: each operation is the one Win32
-// call it is named after, nothing more. The rules stay in the host.
+// vorlash::Platform on Win32, GDI and WGL. The saver window's procedure
+// turns messages into events and does what Windows expects of a screen
+// saver's window; the rules stay in the host.
 #pragma once
 
+#include <deque>
+
 #include "platform/platform.h"
+#include "platform/win32/password_services.h"
 #include "platform/win32/registry_store.h"
 #include "platform/win32/win32_headers.h"
 
 namespace vorlash::win32 {
 
-// The saver window's real window procedure: turns the Win32 message into
-// the host's Message and hands it to the procedure given to
-// RegisterSaverClass.
-LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// The real dialog procedure of dialog 104, in front of the host's.
-INT_PTR CALLBACK ConfigDialogThunk(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The pixel format the saver asks for; every field not named is zero.
+PIXELFORMATDESCRIPTOR SaverPixelFormat();
 
 class Win32Platform : public Platform {
  public:
-  explicit Win32Platform(HINSTANCE instance);
+  // showCommand: how WinMain was asked to show the program's window.
+  Win32Platform(HINSTANCE instance, int showCommand);
+  ~Win32Platform() override;
+  Win32Platform(const Win32Platform&) = delete;
+  Win32Platform& operator=(const Win32Platform&) = delete;
 
   std::string FullCommandLine() override;
-  WindowHandle ForegroundWindow() override;
+  NativeWindow ForegroundWindow() override;
   SettingsStore& Settings() override { return registry_; }
-  intptr_t RunConfigDialog(WindowHandle owner, DialogProcedure procedure) override;
-  void CheckDialogButton(DialogHandle dialog, int id, bool checked) override;
-  bool IsDialogButtonChecked(DialogHandle dialog, int id) override;
-  void EndDialogWith(DialogHandle dialog, intptr_t result) override;
-
-  bool RegisterSaverClass(WindowProcedure procedure) override;
-  bool QueryWindowRect(WindowHandle window, WindowRect* rect) override;
-  void PrimaryScreenSize(int32_t* width, int32_t* height) override;
-  WindowHandle CreateSaverWindow(const SaverWindowSpec& layout) override;
-  void SetScreenSaverRunning(bool running) override;
-  DeviceContext AcquireDeviceContext(WindowHandle window) override;
-  int ChooseFormat(DeviceContext dc, const PixelFormatRequest& request) override;
-  bool ApplyFormat(DeviceContext dc, int format, const PixelFormatRequest& request) override;
-  GlContext CreateGlContext(DeviceContext dc) override;
-  void MakeGlCurrent(DeviceContext dc, GlContext context) override;
-  void ShowSaverWindow(WindowHandle window, int showCommand) override;
-  bool PeekNextMessage(Message* message) override;
-  void TranslateKeys(const Message& message) override;
-  intptr_t DispatchToWindow(const Message& message) override;
-  void SwapFrameBuffers(DeviceContext dc) override;
-  void SleepMs(uint32_t ms) override;
-  void ReleaseDeviceContext(WindowHandle window, DeviceContext dc) override;
-  void DeleteGlContext(GlContext context) override;
+  std::optional<bool> RunConfigDialog(NativeWindow owner, bool useMirrors) override;
   void ShowErrorBox(const char* text, const char* caption) override;
 
-  intptr_t DefaultHandling(const Message& message) override;
+  SurfaceSetup CreateSurface(SurfaceKind kind, NativeWindow parent) override;
+  SurfaceSize Size() override { return size_; }
+  GlSetup CreateGl() override;
+  void ShowSurface() override;
+  void Swap() override;
+  void DestroySurface() override;
+  void ReleaseGl() override;
+
+  std::optional<Event> PollEvent() override;
+  void SleepMs(uint32_t ms) override;
+
   ScreenPoint CursorPosition() override;
   uint32_t TickCount() override;
-  void SetCursorShape(CursorShape shape) override;
-  void PostToWindow(WindowHandle window, MessageKind kind, uintptr_t wParam,
-                    intptr_t lParam) override;
-  intptr_t SendToWindow(WindowHandle window, MessageKind kind, uintptr_t wParam,
-                        intptr_t lParam) override;
-  void DestroySaverWindow(WindowHandle window) override;
-  void PostQuit(int exitCode) override;
+  void ShowCursor(bool shown) override;
+  void SetScreenSaverRunning(bool running) override;
 
-  bool IsNtFamily() override;
-  LibraryHandle LoadSystemLibrary(const char* name) override;
-  void* FindLibraryFunction(LibraryHandle library, const char* name) override;
-  void FreeSystemLibrary(LibraryHandle library) override;
-  int32_t CallVerifyScreenSavePwd(void* function, WindowHandle window) override;
-  void CallPwdChangePassword(void* function, const char* provider, WindowHandle window,
-                             uint32_t reserved1, uint32_t reserved2) override;
+  PasswordCheck* PasswordCheckOrNull() override;
+  PasswordChange* PasswordChangeOrNull() override { return &passwordChange_; }
+
+  // The saver's window while it exists; for the layer's tests.
+  HWND SurfaceWindow() const { return window_; }
 
  private:
-  // The full MSG of the last message taken off the queue, so that
-  // translation and dispatch see its time and cursor point too.
-  MSG MsgFor(const Message& message) const;
+  static LRESULT CALLBACK SurfaceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void ApplyCursor() const;
 
   HINSTANCE instance_;
+  int showCommand_;
   RegistryStore registry_;
-  MSG lastMessage_{};
+  bool classRegistered_ = false;
+  HWND window_ = nullptr;
+  bool fullScreen_ = false;
+  bool destroying_ = false;  // inside DestroySurface
+  SurfaceSize size_ = {0, 0};
+  HDC dc_ = nullptr;
+  HGLRC context_ = nullptr;
+  int cursorShown_ = -1;  // -1 until the host first says
+  std::deque<Event> events_;
+  PasswordLibraryCheck passwordCheck_{window_};
+  PasswordLibraryChange passwordChange_;
 };
-
-// The pixel format descriptor for a request: every field not named is zero.
-PIXELFORMATDESCRIPTOR DescriptorFor(const PixelFormatRequest& request);
 
 }  // namespace vorlash::win32

@@ -1,5 +1,5 @@
-// The screen saver's entry: keep the module instance and the show command,
-// install the resource lookup, and run the host.
+// The screen saver's entry: keep the module instance, install the resource
+// lookup, and run the host.
 #include "host/kaleido_binding.h"
 #include "host/startup.h"
 #include "platform/win32/module_resources.h"
@@ -13,6 +13,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*arguments
   // The argument text is not used: the host parses GetCommandLineA.
   vorlash::win32::SetModuleInstance(instance);
   vorlash::SetResourceLookup(&vorlash::win32::FindModuleResource);
-  vorlash::win32::Win32Platform platform(instance);
-  return vorlash::SaverMain(platform, showCommand, &vorlash::CreateKaleidoFrameRenderer);
+  vorlash::win32::Win32Platform platform(instance, showCommand);
+  return vorlash::SaverMain(platform, &vorlash::CreateKaleidoFrameRenderer);
 }

@@ -1,5 +1,7 @@
-// X events of the saver window as the host's window messages.
+// X events of the saver's window as the host's neutral events.
 #pragma once
+
+#include <optional>
 
 #include "platform/x11/xlib.h"
 
@@ -12,10 +14,9 @@ struct TranslationAtoms {
   Atom wmDeleteWindow;
 };
 
-// Writes the messages that the event becomes into out (at most two, in
-// order) and answers how many. keysym is the event's unshifted key symbol
-// and counts for KeyPress only, so that no display is needed here.
-int TranslateEvent(const XEvent& event, Window saverWindow, KeySym keysym,
-                   const TranslationAtoms& atoms, Message out[2]);
+// keysym is the event's unshifted key symbol and counts for KeyPress only,
+// so that no display is needed here. Events of other windows are none.
+std::optional<Event> TranslateEvent(const XEvent& event, Window saverWindow, KeySym keysym,
+                                    const TranslationAtoms& atoms);
 
 }  // namespace vorlash

@@ -60,13 +60,4 @@ XVisualInfo* ChooseSaverVisual(Display* display, int screen, VisualID preferred)
   return chosen;
 }
 
-bool VisualMeets(Display* display, XVisualInfo* visual, const PixelFormatRequest& request) {
-  if (visual == nullptr) return false;
-  if (request.supportOpenGl && !Config(display, visual, GLX_USE_GL)) return false;
-  if (request.rgba != (Config(display, visual, GLX_RGBA) != 0)) return false;
-  if (request.doubleBuffer && !Config(display, visual, GLX_DOUBLEBUFFER)) return false;
-  // Every visual can draw to a window; the main plane is level 0.
-  return Config(display, visual, GLX_LEVEL) == 0;
-}
-
 }  // namespace vorlash

@@ -1,10 +1,8 @@
 // X fixes a window's visual when the window is made, so the saver picks
-// its OpenGL visual then, and the pixel-format calls only check it.
+// its OpenGL visual then.
 #pragma once
 
 #include "platform/x11/xlib.h"
-
-#include "platform/platform.h"
 
 namespace vorlash {
 
@@ -13,8 +11,5 @@ namespace vorlash {
 // conversion), then depth 24, then the fewest ancillary bits. Free it
 // with XFree; null when the screen has none (or no GLX at all).
 XVisualInfo* ChooseSaverVisual(Display* display, int screen, VisualID preferred);
-
-// Whether the visual gives what the request asks for.
-bool VisualMeets(Display* display, XVisualInfo* visual, const PixelFormatRequest& request);
 
 }  // namespace vorlash

@@ -7,18 +7,11 @@
 #include "resources/embedded_resources.h"
 #include "textures/resource_lookup.h"
 
-namespace {
-
-// What a program started without start-up information gets on Windows.
-constexpr int kShowDefault = 10;  // SW_SHOWDEFAULT
-
-}  // namespace
-
 int main(int argc, char** argv) {
   vorlash::InstallTerminationHandlers();
   vorlash::SetResourceLookup(&vorlash::FindEmbeddedResource);
   vorlash::RegFileSettingsStore settings(vorlash::DefaultSettingsPath());
   vorlash::X11Platform platform(argc, argv, settings);
-  vorlash::SaverMain(platform, kShowDefault, &vorlash::CreateKaleidoFrameRenderer);
+  vorlash::SaverMain(platform, &vorlash::CreateKaleidoFrameRenderer);
   return 0;
 }

@@ -21,14 +21,6 @@
 
 namespace vorlash {
 
-struct X11Platform::Surface {
-  Window window = 0;
-  XVisualInfo* visual = nullptr;  // null: the screen has no OpenGL visual
-  Colormap colormap = 0;
-  bool formatApplied = false;
-  bool held = false;  // between AcquireDeviceContext and ReleaseDeviceContext
-};
-
 namespace {
 
 constexpr int kGrabAttempts = 50;
@@ -47,8 +39,9 @@ X11Platform::X11Platform(int argc, const char* const* argv, SettingsStore& setti
 
 X11Platform::~X11Platform() {
   if (display_ == nullptr) return;
-  if (saverWindow_ != kNoWindow && !xWindowGone_) DestroyXWindow();
-  if (surface_ != nullptr && surface_->visual != nullptr) XFree(surface_->visual);
+  ReleaseGl();
+  DestroyXWindow();
+  if (visual_ != nullptr) XFree(visual_);
   if (hiddenCursor_ != 0) XFreeCursor(display_, hiddenCursor_);
   if (arrowCursor_ != 0) XFreeCursor(display_, arrowCursor_);
   XCloseDisplay(display_);
@@ -74,7 +67,7 @@ bool X11Platform::EnsureDisplay() {
 
 std::string X11Platform::FullCommandLine() { return commandLine_; }
 
-WindowHandle X11Platform::ForegroundWindow() {
+NativeWindow X11Platform::ForegroundWindow() {
   if (!EnsureDisplay()) return kNoWindow;
   const Atom active = XInternAtom(display_, "_NET_ACTIVE_WINDOW", True);
   if (active == None) return kNoWindow;
@@ -82,12 +75,12 @@ WindowHandle X11Platform::ForegroundWindow() {
   int format = 0;
   unsigned long count = 0, remaining = 0;
   unsigned char* data = nullptr;
-  WindowHandle window = kNoWindow;
+  NativeWindow window = kNoWindow;
   if (XGetWindowProperty(display_, root_, active, 0, 1, False, XA_WINDOW, &type, &format, &count,
                          &remaining, &data) == Success &&
       type == XA_WINDOW && format == 32 && count == 1 && data != nullptr) {
     // Format 32 properties come back as longs.
-    window = static_cast<WindowHandle>(*reinterpret_cast<unsigned long*>(data));
+    window = static_cast<NativeWindow>(*reinterpret_cast<unsigned long*>(data));
   }
   if (data != nullptr) XFree(data);
   return window;
@@ -95,85 +88,49 @@ WindowHandle X11Platform::ForegroundWindow() {
 
 SettingsStore& X11Platform::Settings() { return settings_; }
 
-intptr_t X11Platform::RunConfigDialog(WindowHandle owner, DialogProcedure procedure) {
-  return RunGtkConfigDialog(static_cast<unsigned long>(owner), procedure);
+std::optional<bool> X11Platform::RunConfigDialog(NativeWindow owner, bool useMirrors) {
+  return RunGtkConfigDialog(static_cast<unsigned long>(owner), useMirrors);
 }
 
-void X11Platform::CheckDialogButton(DialogHandle dialog, int id, bool checked) {
-  CheckGtkDialogButton(dialog, id, checked);
+void X11Platform::ShowErrorBox(const char* text, const char* caption) {
+  ShowGtkErrorBox(text, caption);
 }
 
-bool X11Platform::IsDialogButtonChecked(DialogHandle dialog, int id) {
-  return IsGtkDialogButtonChecked(dialog, id);
-}
+SurfaceSetup X11Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
+  // Without a display there is nothing to make windows with.
+  if (!EnsureDisplay()) return SurfaceSetup::ClassRefused;
+  if (live_ || window_ != 0) return SurfaceSetup::Failed;
 
-void X11Platform::EndDialogWith(DialogHandle dialog, intptr_t result) {
-  EndGtkConfigDialog(dialog, result);
-}
-
-bool X11Platform::RegisterSaverClass(WindowProcedure procedure) {
-  // Without a display there is nothing to register with.
-  if (procedure == nullptr || !EnsureDisplay()) return false;
-  procedure_ = procedure;
-  return true;
-}
-
-bool X11Platform::QueryWindowRect(WindowHandle window, WindowRect* rect) {
-  if (rect == nullptr || window == kNoWindow || !EnsureDisplay()) return false;
-  XErrorTrap trap(display_);
-  XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(display_, window, &attributes) || trap.Failed()) return false;
-  int x = 0, y = 0;
-  Window child = 0;
-  if (!XTranslateCoordinates(display_, window, attributes.root, 0, 0, &x, &y, &child) ||
-      trap.Failed()) {
-    return false;
-  }
-  // (0, 0) of a window lies inside its border; the outer rectangle holds it.
-  const int border = attributes.border_width;
-  rect->left = x - border - originX_;
-  rect->top = y - border - originY_;
-  rect->right = rect->left + attributes.width + 2 * border;
-  rect->bottom = rect->top + attributes.height + 2 * border;
-  return true;
-}
-
-void X11Platform::PrimaryScreenSize(int32_t* width, int32_t* height) {
-  const bool open = EnsureDisplay();
-  if (width != nullptr) *width = open ? primaryWidth_ : 0;
-  if (height != nullptr) *height = open ? primaryHeight_ : 0;
-}
-
-WindowHandle X11Platform::CreateSaverWindow(const SaverWindowSpec& wanted) {
-  if (procedure_ == nullptr || saverWindow_ != kNoWindow || !EnsureDisplay()) return kNoWindow;
-
-  Window parent = root_;
+  const bool preview = kind == SurfaceKind::Preview;
+  Window xParent = root_;
   int screen = screen_;
-  int x = wanted.x + originX_;
-  int y = wanted.y + originY_;
+  int x = originX_, y = originY_;
+  int width = primaryWidth_, height = primaryHeight_;
   VisualID preferred = XVisualIDFromVisual(DefaultVisual(display_, screen_));
-  if (wanted.child) {
-    if (wanted.parent == kNoWindow) return kNoWindow;
+  if (preview) {
+    if (parent == kNoWindow) return SurfaceSetup::Failed;
     XErrorTrap trap(display_);
-    XWindowAttributes parentAttributes{};
-    if (!XGetWindowAttributes(display_, wanted.parent, &parentAttributes) || trap.Failed()) {
-      return kNoWindow;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display_, static_cast<Window>(parent), &attributes) ||
+        trap.Failed()) {
+      return SurfaceSetup::Failed;
     }
-    parent = static_cast<Window>(wanted.parent);
-    screen = XScreenNumberOfScreen(parentAttributes.screen);
-    preferred = XVisualIDFromVisual(parentAttributes.visual);
-    x = wanted.x;
-    y = wanted.y;
+    xParent = static_cast<Window>(parent);
+    screen = XScreenNumberOfScreen(attributes.screen);
+    preferred = XVisualIDFromVisual(attributes.visual);
+    x = 0;
+    y = 0;
+    // The parent's outer size, its border included.
+    width = attributes.width + 2 * attributes.border_width;
+    height = attributes.height + 2 * attributes.border_width;
   }
 
-  auto surface = std::make_unique<Surface>();
-  surface->visual = ChooseSaverVisual(display_, screen, preferred);
-
+  XVisualInfo* visual = ChooseSaverVisual(display_, screen, preferred);
   XSetWindowAttributes attributes{};
   unsigned long mask = CWBackPixel | CWBorderPixel | CWEventMask;
   attributes.background_pixel = 0;
   attributes.border_pixel = 0;
-  if (wanted.child) {
+  if (preview) {
     // A preview draws and nothing more; input belongs to the parent.
     attributes.event_mask = StructureNotifyMask;
   } else {
@@ -182,27 +139,27 @@ WindowHandle X11Platform::CreateSaverWindow(const SaverWindowSpec& wanted) {
     attributes.override_redirect = True;
     mask |= CWOverrideRedirect;
   }
-  Visual* visual = CopyFromParent;
+  Visual* xVisual = CopyFromParent;
   int depth = CopyFromParent;
-  if (surface->visual != nullptr) {
-    visual = surface->visual->visual;
-    depth = surface->visual->depth;
-    surface->colormap =
-        XCreateColormap(display_, RootWindow(display_, screen), visual, AllocNone);
-    attributes.colormap = surface->colormap;
+  Colormap colormap = 0;
+  if (visual != nullptr) {
+    xVisual = visual->visual;
+    depth = visual->depth;
+    colormap = XCreateColormap(display_, RootWindow(display_, screen), xVisual, AllocNone);
+    attributes.colormap = colormap;
     mask |= CWColormap;
   }
   // X has no empty windows.
-  const unsigned int width = wanted.width > 0 ? static_cast<unsigned int>(wanted.width) : 1;
-  const unsigned int height = wanted.height > 0 ? static_cast<unsigned int>(wanted.height) : 1;
+  const unsigned int xWidth = width > 0 ? static_cast<unsigned int>(width) : 1;
+  const unsigned int xHeight = height > 0 ? static_cast<unsigned int>(height) : 1;
 
   XErrorTrap trap(display_);
-  const Window window = XCreateWindow(display_, parent, x, y, width, height, 0, depth,
-                                      InputOutput, visual, mask, &attributes);
+  const Window window = XCreateWindow(display_, xParent, x, y, xWidth, xHeight, 0, depth,
+                                      InputOutput, xVisual, mask, &attributes);
   if (window == 0 || trap.Failed()) {
-    if (surface->colormap != 0) XFreeColormap(display_, surface->colormap);
-    if (surface->visual != nullptr) XFree(surface->visual);
-    return kNoWindow;
+    if (colormap != 0) XFreeColormap(display_, colormap);
+    if (visual != nullptr) XFree(visual);
+    return SurfaceSetup::Failed;
   }
 
   XStoreName(display_, window, "SaverWindow");
@@ -212,89 +169,53 @@ WindowHandle X11Platform::CreateSaverWindow(const SaverWindowSpec& wanted) {
   classHint.res_name = resName;
   classHint.res_class = resClass;
   XSetClassHint(display_, window, &classHint);
-  if (!wanted.child) {
-    Atom protocols[] = {wmDeleteWindow_};
+  if (!preview) {
+    Atom protocols[] = {static_cast<Atom>(wmDeleteWindow_)};
     XSetWMProtocols(display_, window, protocols, 1);
-  } else {
-    XDefineCursor(display_, window, CursorFor(CursorShape::Arrow));
   }
+  XDefineCursor(display_, window, CursorFor(cursorShown_));
 
-  surface->window = window;
-  surface_ = std::move(surface);
-  saverWindow_ = static_cast<WindowHandle>(window);
-  fullScreen_ = !wanted.child;
-  destroyed_ = false;
-  xWindowGone_ = false;
+  window_ = window;
+  visual_ = visual;
+  colormap_ = colormap;
+  size_ = SurfaceSize{width, height};
+  fullScreen_ = !preview;
+  live_ = true;
   XFlush(display_);
-
-  // As CreateWindow sends WM_CREATE before it returns.
-  procedure_(Message{saverWindow_, MessageKind::Create, 0, 0, CreateNotify});
-  return saverWindow_;
+  return SurfaceSetup::Created;
 }
 
-void X11Platform::SetScreenSaverRunning(bool running) {
-  if (!EnsureDisplay()) return;
-  int eventBase = 0, errorBase = 0;
-  if (!XScreenSaverQueryExtension(display_, &eventBase, &errorBase)) return;
-  XScreenSaverSuspend(display_, running ? True : False);
-  XFlush(display_);
+SurfaceSize X11Platform::Size() { return size_; }
+
+GlSetup X11Platform::CreateGl() {
+  // The visual was chosen for OpenGL when the window was made; a screen
+  // without one has no format to offer.
+  auto* visual = static_cast<XVisualInfo*>(visual_);
+  if (!live_ || visual == nullptr) return GlSetup::NoPixelFormat;
+  GLXContext context = glXCreateContext(display_, visual, nullptr, True);
+  if (context == nullptr) context = glXCreateContext(display_, visual, nullptr, False);
+  if (context == nullptr) return GlSetup::NoContext;
+  context_ = context;
+  glXMakeCurrent(display_, static_cast<Window>(window_), context);
+  return GlSetup::Ready;
 }
 
-DeviceContext X11Platform::AcquireDeviceContext(WindowHandle window) {
-  if (!IsLiveSaverWindow(window) || surface_ == nullptr) return nullptr;
-  surface_->held = true;
-  return surface_.get();
-}
-
-int X11Platform::ChooseFormat(DeviceContext dc, const PixelFormatRequest& request) {
-  if (dc == nullptr || dc != surface_.get() || surface_->visual == nullptr) return 0;
-  if (!VisualMeets(display_, surface_->visual, request)) return 0;
-  return static_cast<int>(surface_->visual->visualid);
-}
-
-bool X11Platform::ApplyFormat(DeviceContext dc, int format, const PixelFormatRequest& request) {
-  if (dc == nullptr || dc != surface_.get() || surface_->visual == nullptr) return false;
-  if (format == 0 || static_cast<VisualID>(format) != surface_->visual->visualid) return false;
-  if (!VisualMeets(display_, surface_->visual, request)) return false;
-  surface_->formatApplied = true;
-  return true;
-}
-
-GlContext X11Platform::CreateGlContext(DeviceContext dc) {
-  if (dc == nullptr || dc != surface_.get() || !surface_->formatApplied) return nullptr;
-  GLXContext context = glXCreateContext(display_, surface_->visual, nullptr, True);
-  if (context == nullptr) context = glXCreateContext(display_, surface_->visual, nullptr, False);
-  return context;
-}
-
-void X11Platform::MakeGlCurrent(DeviceContext dc, GlContext context) {
-  if (display_ == nullptr) return;
-  if (context == nullptr) {
-    glXMakeCurrent(display_, None, nullptr);
-    return;
-  }
-  if (dc == nullptr || dc != surface_.get() || xWindowGone_) return;
-  glXMakeCurrent(display_, surface_->window, static_cast<GLXContext>(context));
-}
-
-void X11Platform::ShowSaverWindow(WindowHandle window, int) {
-  if (!IsLiveSaverWindow(window)) return;
+void X11Platform::ShowSurface() {
+  if (!live_) return;
   if (fullScreen_) {
-    XMapRaised(display_, window);
+    XMapRaised(display_, static_cast<Window>(window_));
     GrabInput();
   } else {
-    XMapWindow(display_, window);
+    XMapWindow(display_, static_cast<Window>(window_));
   }
   XFlush(display_);
-  // Windows asks a window that appears under the cursor for its cursor.
-  queue_.Post(Message{saverWindow_, MessageKind::SetCursor, saverWindow_, 0, 0});
 }
 
 void X11Platform::GrabInput() {
   // Without a window manager nothing sends the keyboard to an
   // override-redirect window; a grab does, once the window is viewable and
   // whoever held a grab (a launcher's key binding) has let go.
-  const Window window = static_cast<Window>(saverWindow_);
+  const Window window = static_cast<Window>(window_);
   bool keyboard = false, pointer = false;
   for (int attempt = 0; attempt < kGrabAttempts && !TerminationRequested(); ++attempt) {
     if (!keyboard) {
@@ -314,25 +235,14 @@ void X11Platform::GrabInput() {
   trap.Failed();
 }
 
-bool X11Platform::PeekNextMessage(Message* message) {
-  if (message == nullptr) return false;
+std::optional<Event> X11Platform::PollEvent() {
   if (TerminationRequested() && !terminationHandled_) {
     terminationHandled_ = true;
-    // The window's destruction posts the quit, as any other way out does.
-    if (IsLiveSaverWindow(saverWindow_)) {
-      DestroySaverWindow(saverWindow_);
-    } else {
-      queue_.PostQuit(0);
-    }
+    return Event{EventKind::Quit};
   }
-  if (queue_.TakeNext(message)) return true;
-  ReadXEvents();
-  return queue_.TakeNext(message);
-}
-
-void X11Platform::ReadXEvents() {
-  if (display_ == nullptr) return;
-  const TranslationAtoms atoms{wmProtocols_, wmDeleteWindow_};
+  if (display_ == nullptr) return std::nullopt;
+  const TranslationAtoms atoms{static_cast<Atom>(wmProtocols_),
+                               static_cast<Atom>(wmDeleteWindow_)};
   // XPending reads what has arrived and never blocks.
   while (XPending(display_) > 0) {
     XEvent event{};
@@ -341,39 +251,62 @@ void X11Platform::ReadXEvents() {
       XRefreshKeyboardMapping(&event.xmapping);
       continue;
     }
-    if (destroyed_) continue;
+    if (!live_) continue;
     const KeySym keysym = event.type == KeyPress ? XLookupKeysym(&event.xkey, 0) : NoSymbol;
-    Message translated[2];
-    const int count =
-        TranslateEvent(event, static_cast<Window>(saverWindow_), keysym, atoms, translated);
-    if (count == 0) continue;
-    if (translated[0].kind == MessageKind::Destroy) MarkWindowGone();
-    queue_.PushTranslated(translated, count);
+    const std::optional<Event> translated =
+        TranslateEvent(event, static_cast<Window>(window_), keysym, atoms);
+    if (!translated) continue;
+    if (translated->kind == EventKind::SurfaceGone) {
+      // The parent took the window with it.
+      live_ = false;
+      window_ = 0;
+    }
+    return translated;
+  }
+  return std::nullopt;
+}
+
+void X11Platform::Swap() {
+  if (window_ == 0 || context_ == nullptr) return;
+  glXSwapBuffers(display_, static_cast<Window>(window_));
+}
+
+void X11Platform::DestroySurface() {
+  if (!live_) {
+    if (context_ == nullptr) DestroyXWindow();
     return;
   }
+  live_ = false;
+  XUngrabKeyboard(display_, CurrentTime);
+  XUngrabPointer(display_, CurrentTime);
+  XUnmapWindow(display_, static_cast<Window>(window_));
+  // The GL context may still draw to the window until the host releases
+  // it; the X window goes then.
+  if (context_ == nullptr) DestroyXWindow();
+  XFlush(display_);
 }
 
-void X11Platform::MarkWindowGone() {
-  // The parent took the window with it: one Destroy, nothing after it.
-  destroyed_ = true;
-  xWindowGone_ = true;
-  queue_.DropWindow(saverWindow_);
-}
-
-void X11Platform::TranslateKeys(const Message&) {
-  // The host reads no character messages.
-}
-
-intptr_t X11Platform::DispatchToWindow(const Message& message) {
-  if (procedure_ == nullptr || message.window == kNoWindow || message.window != saverWindow_) {
-    return 0;
+void X11Platform::ReleaseGl() {
+  if (display_ == nullptr) return;
+  glXMakeCurrent(display_, None, nullptr);
+  if (!live_) DestroyXWindow();
+  if (context_ != nullptr) {
+    glXDestroyContext(display_, static_cast<GLXContext>(context_));
+    context_ = nullptr;
   }
-  return procedure_(message);
 }
 
-void X11Platform::SwapFrameBuffers(DeviceContext dc) {
-  if (dc == nullptr || dc != surface_.get() || xWindowGone_) return;
-  glXSwapBuffers(display_, surface_->window);
+void X11Platform::DestroyXWindow() {
+  if (window_ == 0) return;
+  XErrorTrap trap(display_);
+  XDestroyWindow(display_, static_cast<Window>(window_));
+  window_ = 0;
+  live_ = false;
+  if (colormap_ != 0) {
+    XFreeColormap(display_, colormap_);
+    colormap_ = 0;
+  }
+  trap.Failed();
 }
 
 void X11Platform::SleepMs(uint32_t ms) {
@@ -381,30 +314,6 @@ void X11Platform::SleepMs(uint32_t ms) {
   while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
     if (TerminationRequested()) return;
   }
-}
-
-void X11Platform::ReleaseDeviceContext(WindowHandle window, DeviceContext dc) {
-  if (surface_ == nullptr || dc != surface_.get() || window != saverWindow_) return;
-  surface_->held = false;
-  if (destroyed_ && !xWindowGone_) DestroyXWindow();
-}
-
-void X11Platform::DeleteGlContext(GlContext context) {
-  if (display_ == nullptr || context == nullptr) return;
-  glXDestroyContext(display_, static_cast<GLXContext>(context));
-}
-
-void X11Platform::ShowErrorBox(const char* text, const char* caption) {
-  ShowGtkErrorBox(text, caption);
-}
-
-intptr_t X11Platform::DefaultHandling(const Message& message) {
-  if (message.kind == MessageKind::SysCommand && message.wParam == kScClose) {
-    PostToWindow(message.window, MessageKind::Close, 0, 0);
-  } else if (message.kind == MessageKind::Close) {
-    DestroySaverWindow(message.window);
-  }
-  return 0;
 }
 
 ScreenPoint X11Platform::CursorPosition() {
@@ -426,8 +335,8 @@ uint32_t X11Platform::TickCount() {
   return static_cast<uint32_t>(ms);  // wraps like GetTickCount
 }
 
-unsigned long X11Platform::CursorFor(CursorShape shape) {
-  if (shape == CursorShape::Arrow) {
+unsigned long X11Platform::CursorFor(bool shown) {
+  if (shown) {
     if (arrowCursor_ == 0) arrowCursor_ = XCreateFontCursor(display_, XC_left_ptr);
     return arrowCursor_;
   }
@@ -442,72 +351,19 @@ unsigned long X11Platform::CursorFor(CursorShape shape) {
   return hiddenCursor_;
 }
 
-void X11Platform::SetCursorShape(CursorShape shape) {
-  if (!IsLiveSaverWindow(saverWindow_)) return;
-  XDefineCursor(display_, static_cast<Window>(saverWindow_), CursorFor(shape));
+void X11Platform::ShowCursor(bool shown) {
+  cursorShown_ = shown;
+  if (!live_) return;
+  XDefineCursor(display_, static_cast<Window>(window_), CursorFor(shown));
   XFlush(display_);
 }
 
-void X11Platform::PostToWindow(WindowHandle window, MessageKind kind, uintptr_t wParam,
-                               intptr_t lParam) {
-  // Windows refuses to post to a window that does not exist.
-  if (!IsLiveSaverWindow(window)) return;
-  queue_.Post(Message{window, kind, wParam, lParam, 0});
-}
-
-intptr_t X11Platform::SendToWindow(WindowHandle window, MessageKind kind, uintptr_t wParam,
-                                   intptr_t lParam) {
-  if (!IsLiveSaverWindow(window) || procedure_ == nullptr) return 0;
-  return procedure_(Message{window, kind, wParam, lParam, 0});
-}
-
-void X11Platform::DestroySaverWindow(WindowHandle window) {
-  if (!IsLiveSaverWindow(window)) return;
-  destroyed_ = true;
-  // WM_DESTROY reaches the procedure while the window still exists.
-  if (procedure_ != nullptr) {
-    procedure_(Message{window, MessageKind::Destroy, 0, 0, DestroyNotify});
-  }
-  queue_.DropWindow(window);
-  XUngrabKeyboard(display_, CurrentTime);
-  XUngrabPointer(display_, CurrentTime);
-  XUnmapWindow(display_, static_cast<Window>(window));
-  // The GL context may still draw to the window until the host lets go of
-  // its device context; the X window goes then.
-  if (surface_ == nullptr || !surface_->held) DestroyXWindow();
+void X11Platform::SetScreenSaverRunning(bool running) {
+  if (!EnsureDisplay()) return;
+  int eventBase = 0, errorBase = 0;
+  if (!XScreenSaverQueryExtension(display_, &eventBase, &errorBase)) return;
+  XScreenSaverSuspend(display_, running ? True : False);
   XFlush(display_);
 }
-
-void X11Platform::DestroyXWindow() {
-  if (xWindowGone_ || saverWindow_ == kNoWindow) return;
-  xWindowGone_ = true;
-  XErrorTrap trap(display_);
-  XDestroyWindow(display_, static_cast<Window>(saverWindow_));
-  if (surface_ != nullptr && surface_->colormap != 0) {
-    XFreeColormap(display_, surface_->colormap);
-    surface_->colormap = 0;
-  }
-  trap.Failed();
-}
-
-void X11Platform::PostQuit(int exitCode) { queue_.PostQuit(exitCode); }
-
-bool X11Platform::IsLiveSaverWindow(WindowHandle window) const {
-  return display_ != nullptr && window != kNoWindow && window == saverWindow_ && !destroyed_;
-}
-
-// Like NT, the desktop's own locker owns the password; Linux has no
-// password libraries to load.
-bool X11Platform::IsNtFamily() { return true; }
-
-LibraryHandle X11Platform::LoadSystemLibrary(const char*) { return nullptr; }
-
-void* X11Platform::FindLibraryFunction(LibraryHandle, const char*) { return nullptr; }
-
-void X11Platform::FreeSystemLibrary(LibraryHandle) {}
-
-int32_t X11Platform::CallVerifyScreenSavePwd(void*, WindowHandle) { return 1; }
-
-void X11Platform::CallPwdChangePassword(void*, const char*, WindowHandle, uint32_t, uint32_t) {}
 
 }  // namespace vorlash

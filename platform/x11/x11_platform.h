@@ -1,12 +1,10 @@
-// The Linux platform: Xlib + GLX for the saver window, GTK 3 for the
+// The Linux platform: Xlib + GLX for the saver's surface, GTK 3 for the
 // dialog and the error box. It only translates; the host holds the rules.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/x11/message_queue.h"
 
 typedef struct _XDisplay Display;
 
@@ -22,62 +20,39 @@ class X11Platform : public Platform {
   X11Platform& operator=(const X11Platform&) = delete;
 
   std::string FullCommandLine() override;
-  WindowHandle ForegroundWindow() override;
+  NativeWindow ForegroundWindow() override;
   SettingsStore& Settings() override;
-  intptr_t RunConfigDialog(WindowHandle owner, DialogProcedure procedure) override;
-  void CheckDialogButton(DialogHandle dialog, int id, bool checked) override;
-  bool IsDialogButtonChecked(DialogHandle dialog, int id) override;
-  void EndDialogWith(DialogHandle dialog, intptr_t result) override;
-
-  bool RegisterSaverClass(WindowProcedure procedure) override;
-  bool QueryWindowRect(WindowHandle window, WindowRect* rect) override;
-  void PrimaryScreenSize(int32_t* width, int32_t* height) override;
-  WindowHandle CreateSaverWindow(const SaverWindowSpec& wanted) override;
-  void SetScreenSaverRunning(bool running) override;
-  DeviceContext AcquireDeviceContext(WindowHandle window) override;
-  int ChooseFormat(DeviceContext dc, const PixelFormatRequest& request) override;
-  bool ApplyFormat(DeviceContext dc, int format, const PixelFormatRequest& request) override;
-  GlContext CreateGlContext(DeviceContext dc) override;
-  void MakeGlCurrent(DeviceContext dc, GlContext context) override;
-  void ShowSaverWindow(WindowHandle window, int showCommand) override;
-  bool PeekNextMessage(Message* message) override;
-  void TranslateKeys(const Message& message) override;
-  intptr_t DispatchToWindow(const Message& message) override;
-  void SwapFrameBuffers(DeviceContext dc) override;
-  void SleepMs(uint32_t ms) override;
-  void ReleaseDeviceContext(WindowHandle window, DeviceContext dc) override;
-  void DeleteGlContext(GlContext context) override;
+  std::optional<bool> RunConfigDialog(NativeWindow owner, bool useMirrors) override;
   void ShowErrorBox(const char* text, const char* caption) override;
 
-  intptr_t DefaultHandling(const Message& message) override;
+  SurfaceSetup CreateSurface(SurfaceKind kind, NativeWindow parent) override;
+  SurfaceSize Size() override;
+  GlSetup CreateGl() override;
+  void ShowSurface() override;
+  void Swap() override;
+  void DestroySurface() override;
+  void ReleaseGl() override;
+
+  std::optional<Event> PollEvent() override;
+  void SleepMs(uint32_t ms) override;
+
   ScreenPoint CursorPosition() override;
   uint32_t TickCount() override;
-  void SetCursorShape(CursorShape shape) override;
-  void PostToWindow(WindowHandle window, MessageKind kind, uintptr_t wParam,
-                    intptr_t lParam) override;
-  intptr_t SendToWindow(WindowHandle window, MessageKind kind, uintptr_t wParam,
-                        intptr_t lParam) override;
-  void DestroySaverWindow(WindowHandle window) override;
-  void PostQuit(int exitCode) override;
+  void ShowCursor(bool shown) override;
+  void SetScreenSaverRunning(bool running) override;
 
-  bool IsNtFamily() override;
-  LibraryHandle LoadSystemLibrary(const char* name) override;
-  void* FindLibraryFunction(LibraryHandle library, const char* name) override;
-  void FreeSystemLibrary(LibraryHandle library) override;
-  int32_t CallVerifyScreenSavePwd(void* function, WindowHandle window) override;
-  void CallPwdChangePassword(void* function, const char* provider, WindowHandle window,
-                             uint32_t reserved1, uint32_t reserved2) override;
+  // Like NT, the desktop's own locker owns the password.
+  PasswordCheck* PasswordCheckOrNull() override { return nullptr; }
+  PasswordChange* PasswordChangeOrNull() override { return nullptr; }
+
+  // The saver's X window, 0 when there is none; for the layer's tests.
+  unsigned long SurfaceWindow() const { return live_ ? window_ : 0; }
 
  private:
-  struct Surface;  // the saver window's X and GLX resources
-
   bool EnsureDisplay();
-  bool IsLiveSaverWindow(WindowHandle window) const;
-  void ReadXEvents();
-  void MarkWindowGone();
   void DestroyXWindow();
   void GrabInput();
-  unsigned long CursorFor(CursorShape shape);
+  unsigned long CursorFor(bool shown);
 
   std::string commandLine_;
   SettingsStore& settings_;
@@ -90,14 +65,16 @@ class X11Platform : public Platform {
   unsigned long wmProtocols_ = 0, wmDeleteWindow_ = 0;
   unsigned long hiddenCursor_ = 0, arrowCursor_ = 0;
 
-  WindowProcedure procedure_ = nullptr;
-  WindowHandle saverWindow_ = kNoWindow;
+  // The surface: an X window, its visual and colormap, and its context.
+  unsigned long window_ = 0;  // 0 once the X window is gone
+  void* visual_ = nullptr;     // XVisualInfo*; null: the screen has no OpenGL visual
+  unsigned long colormap_ = 0;
+  void* context_ = nullptr;    // GLXContext
+  SurfaceSize size_ = {0, 0};
   bool fullScreen_ = false;
-  bool destroyed_ = false;  // Destroy delivered; no further messages
-  bool xWindowGone_ = false;  // the X window no longer exists
+  bool live_ = false;          // created, and neither destroyed nor gone
+  bool cursorShown_ = true;
   bool terminationHandled_ = false;
-  std::unique_ptr<Surface> surface_;
-  MessageQueue queue_;
 };
 
 }  // namespace vorlash

@@ -1,7 +1,6 @@
-// X11Platform against a real X server (run_with_xvfb.sh provides one): what
-// the host relies on in the order of messages, in window creation and
-// destruction, and in the pixel-format answers. A second connection plays
-// the other programs on the desktop.
+// X11Platform against a real X server (run_with_xvfb.sh provides one): the
+// surfaces, their events and their end, as the host relies on them. A
+// second connection plays the other programs on the desktop.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -14,13 +13,6 @@
 namespace vorlash {
 namespace {
 
-std::vector<Message> g_received;
-
-intptr_t RecordingProcedure(const Message& message) {
-  g_received.push_back(message);
-  return 0;
-}
-
 class NoSettings : public SettingsStore {
  public:
   bool OpenKey(const char*, SettingsKey*) override { return false; }
@@ -30,35 +22,25 @@ class NoSettings : public SettingsStore {
   void CloseKey(SettingsKey) override {}
 };
 
-int CountKind(MessageKind kind) {
-  int count = 0;
-  for (const Message& m : g_received) count += m.kind == kind ? 1 : 0;
-  return count;
-}
-
 class X11PlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_received.clear();
     other_ = XOpenDisplay(nullptr);
     ASSERT_NE(other_, nullptr) << "needs an X server in DISPLAY";
-    ASSERT_TRUE(platform_.RegisterSaverClass(&RecordingProcedure));
   }
   void TearDown() override {
     if (other_ != nullptr) XCloseDisplay(other_);
   }
 
-  // Takes messages off the queue, dispatching them, until one of the kind
-  // arrives; the other connection's requests reach the server first.
-  bool PeekUntil(MessageKind kind, Message* found) {
+  // Polls until an event of the kind arrives; the other connection's
+  // requests reach the server first.
+  bool PollUntil(EventKind kind, Event* found) {
     XSync(other_, False);
     for (int attempt = 0; attempt < 2000; ++attempt) {
-      Message message{};
-      if (platform_.PeekNextMessage(&message)) {
-        taken_.push_back(message);
-        if (message.kind != MessageKind::Quit) platform_.DispatchToWindow(message);
-        if (message.kind == kind) {
-          *found = message;
+      if (const std::optional<Event> event = platform_.PollEvent()) {
+        taken_.push_back(*event);
+        if (event->kind == kind) {
+          *found = *event;
           return true;
         }
       } else {
@@ -68,15 +50,11 @@ class X11PlatformTest : public ::testing::Test {
     return false;
   }
 
-  // Everything still queued, once the server has answered all requests.
+  // Everything still to come, once the server has answered all requests.
   void Drain() {
     XSync(other_, False);
-    Message message{};
     for (int i = 0; i < 50; ++i) {
-      while (platform_.PeekNextMessage(&message)) {
-        taken_.push_back(message);
-        if (message.kind != MessageKind::Quit) platform_.DispatchToWindow(message);
-      }
+      while (const std::optional<Event> event = platform_.PollEvent()) taken_.push_back(*event);
       platform_.SleepMs(2);
     }
   }
@@ -92,147 +70,91 @@ class X11PlatformTest : public ::testing::Test {
     return parent;
   }
 
+  // The window manager's close, from another program.
+  void SendWmClose(Window window) {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(other_, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(other_, "WM_DELETE_WINDOW", False));
+    XSendEvent(other_, window, False, NoEventMask, &close);
+    XSync(other_, False);
+  }
+
   NoSettings settings_;
   const char* argv_[2] = {"vorlash-saver", "/s"};
   X11Platform platform_{2, argv_, settings_};
   Display* other_ = nullptr;
-  std::vector<Message> taken_;
+  std::vector<Event> taken_;
 };
 
-TEST_F(X11PlatformTest, CreateReachesTheProcedureBeforeCreationAnswers) {
-  const WindowHandle window = platform_.CreateSaverWindow(SaverWindowSpec{false, 0, 0, 0, 64, 48});
-  ASSERT_NE(window, kNoWindow);
-  ASSERT_EQ(g_received.size(), 1u);
-  EXPECT_EQ(g_received[0].kind, MessageKind::Create);
-  EXPECT_EQ(g_received[0].window, window);
-  // One saver window per process.
-  EXPECT_EQ(platform_.CreateSaverWindow(SaverWindowSpec{false, 0, 0, 0, 8, 8}), kNoWindow);
+TEST_F(X11PlatformTest, OneFullScreenSurfaceOverThePrimaryScreenWithGl) {
+  ASSERT_EQ(platform_.CreateSurface(SurfaceKind::FullScreen, kNoWindow), SurfaceSetup::Created);
+  const SurfaceSize size = platform_.Size();
+  EXPECT_EQ(size.width, DisplayWidth(other_, DefaultScreen(other_)));
+  EXPECT_EQ(size.height, DisplayHeight(other_, DefaultScreen(other_)));
+  EXPECT_EQ(platform_.CreateSurface(SurfaceKind::FullScreen, kNoWindow), SurfaceSetup::Failed)
+      << "one surface per process";
+  ASSERT_EQ(platform_.CreateGl(), GlSetup::Ready);
+  platform_.ShowSurface();
+  platform_.Swap();
+  platform_.DestroySurface();
+  platform_.ReleaseGl();
 }
 
-TEST_F(X11PlatformTest, TheFormatIsTheWindowsVisualAndOnlyThatOneApplies) {
-  const WindowHandle window = platform_.CreateSaverWindow(SaverWindowSpec{false, 0, 0, 0, 64, 48});
-  DeviceContext dc = platform_.AcquireDeviceContext(window);
-  ASSERT_NE(dc, nullptr);
-  const PixelFormatRequest request;
-  const int format = platform_.ChooseFormat(dc, request);
-  ASSERT_NE(format, 0);
-  EXPECT_EQ(platform_.CreateGlContext(dc), nullptr) << "no context before the format is set";
-
-  PixelFormatRequest colourIndex;
-  colourIndex.rgba = false;
-  EXPECT_EQ(platform_.ChooseFormat(dc, colourIndex), 0);
-  EXPECT_FALSE(platform_.ApplyFormat(dc, format + 1, request));
-  EXPECT_FALSE(platform_.ApplyFormat(dc, format, colourIndex));
-  ASSERT_TRUE(platform_.ApplyFormat(dc, format, request));
-
-  GlContext context = platform_.CreateGlContext(dc);
-  ASSERT_NE(context, nullptr);
-  platform_.MakeGlCurrent(dc, context);
-  platform_.SwapFrameBuffers(dc);
-  platform_.MakeGlCurrent(nullptr, nullptr);
-  platform_.ReleaseDeviceContext(window, dc);
-  platform_.DeleteGlContext(context);
+TEST_F(X11PlatformTest, TheWindowManagersCloseIsTheSystemClose) {
+  ASSERT_EQ(platform_.CreateSurface(SurfaceKind::FullScreen, kNoWindow), SurfaceSetup::Created);
+  SendWmClose(platform_.SurfaceWindow());
+  Event found{};
+  ASSERT_TRUE(PollUntil(EventKind::CloseRequested, &found));
+  EXPECT_TRUE(found.systemCommand);
+  EXPECT_EQ(taken_.size(), 1u);
 }
 
-TEST_F(X11PlatformTest, PostedMessagesComeFirstThenTheQuitThenXEvents) {
-  const WindowHandle window = platform_.CreateSaverWindow(SaverWindowSpec{false, 0, 0, 0, 64, 48});
-  ASSERT_NE(window, kNoWindow);
-  // The window manager's close, from another program.
-  XEvent close{};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = static_cast<Window>(window);
-  close.xclient.message_type = XInternAtom(other_, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(other_, "WM_DELETE_WINDOW", False));
-  XSendEvent(other_, static_cast<Window>(window), False, NoEventMask, &close);
-  XSync(other_, False);
+TEST_F(X11PlatformTest, NothingArrivesOnceTheSurfaceIsDestroyed) {
+  ASSERT_EQ(platform_.CreateSurface(SurfaceKind::FullScreen, kNoWindow), SurfaceSetup::Created);
+  ASSERT_EQ(platform_.CreateGl(), GlSetup::Ready);
+  platform_.ShowSurface();
+  const Window window = platform_.SurfaceWindow();
+  SendWmClose(window);
 
-  platform_.PostToWindow(window, MessageKind::Other, 11, 0);
-  platform_.PostQuit(0);
-  platform_.PostToWindow(window, MessageKind::Other, 12, 0);
-
-  Message found{};
-  ASSERT_TRUE(PeekUntil(MessageKind::SysCommand, &found));
-  ASSERT_EQ(taken_.size(), 4u);
-  EXPECT_EQ(taken_[0].wParam, 11u);
-  EXPECT_EQ(taken_[1].wParam, 12u);
-  EXPECT_EQ(taken_[2].kind, MessageKind::Quit);
-  EXPECT_EQ(found.wParam, kScClose);
-}
-
-TEST_F(X11PlatformTest, DefaultHandlingTurnsTheCloseCommandIntoDestruction) {
-  const WindowHandle window = platform_.CreateSaverWindow(SaverWindowSpec{false, 0, 0, 0, 64, 48});
-  platform_.DefaultHandling(Message{window, MessageKind::SysCommand, kScClose, 0, 0});
-  Message close{};
-  ASSERT_TRUE(platform_.PeekNextMessage(&close));
-  EXPECT_EQ(close.kind, MessageKind::Close);
-  EXPECT_EQ(CountKind(MessageKind::Destroy), 0);
-  platform_.DefaultHandling(close);
-  EXPECT_EQ(CountKind(MessageKind::Destroy), 1);
-  EXPECT_EQ(platform_.DefaultHandling(Message{window, MessageKind::KeyDown, 0, 0, 0}), 0);
-}
-
-TEST_F(X11PlatformTest, DestroyArrivesOnceDuringDestructionAndNothingAfterIt) {
-  const WindowHandle window = platform_.CreateSaverWindow(SaverWindowSpec{false, 0, 0, 0, 64, 48});
-  DeviceContext dc = platform_.AcquireDeviceContext(window);
-  platform_.ShowSaverWindow(window, 10);
-  platform_.PostToWindow(window, MessageKind::Close, 0, 0);
-
-  platform_.DestroySaverWindow(window);
-  ASSERT_FALSE(g_received.empty());
-  EXPECT_EQ(g_received.back().kind, MessageKind::Destroy);
-  platform_.PostToWindow(window, MessageKind::Other, 0, 0);  // too late: dropped
-  EXPECT_EQ(platform_.SendToWindow(window, MessageKind::Other, 0, 0), 0);
-  platform_.ReleaseDeviceContext(window, dc);  // the X window goes now
-  platform_.DestroySaverWindow(window);
-
+  platform_.DestroySurface();
+  EXPECT_EQ(platform_.SurfaceWindow(), 0u);
+  // The X window waits for the context, but its events are over.
   Drain();
-  EXPECT_EQ(CountKind(MessageKind::Destroy), 1);
-  EXPECT_EQ(CountKind(MessageKind::Close), 0) << "the queued close went with the window";
-  EXPECT_EQ(CountKind(MessageKind::Other), 0);
+  EXPECT_TRUE(taken_.empty()) << "the close went with the surface";
+  platform_.Swap();  // still harmless while the context lives
+  platform_.ReleaseGl();
+  platform_.DestroySurface();
+  Drain();
+  EXPECT_TRUE(taken_.empty());
 }
 
-TEST_F(X11PlatformTest, APreviewGoesWithItsParentWithOneDestroy) {
+TEST_F(X11PlatformTest, APreviewHasItsParentsOuterSizeAndGoesWithItOnce) {
   const Window parent = MakeParent(40, 30, 100, 80, 3);
-  WindowRect rect{};
-  ASSERT_TRUE(platform_.QueryWindowRect(parent, &rect));
-  // The outer rectangle, border included.
-  EXPECT_EQ(rect.left, 40);
-  EXPECT_EQ(rect.top, 30);
-  EXPECT_EQ(rect.right, 146);
-  EXPECT_EQ(rect.bottom, 116);
-
-  const WindowHandle child = platform_.CreateSaverWindow(
-      SaverWindowSpec{true, parent, 0, 0, rect.right - rect.left, rect.bottom - rect.top});
-  ASSERT_NE(child, kNoWindow);
-  DeviceContext dc = platform_.AcquireDeviceContext(child);
-  const PixelFormatRequest request;
-  ASSERT_TRUE(platform_.ApplyFormat(dc, platform_.ChooseFormat(dc, request), request));
-  GlContext context = platform_.CreateGlContext(dc);
-  platform_.MakeGlCurrent(dc, context);
-  platform_.ShowSaverWindow(child, 10);
+  ASSERT_EQ(platform_.CreateSurface(SurfaceKind::Preview, parent), SurfaceSetup::Created);
+  // The outer size, border included.
+  EXPECT_EQ(platform_.Size().width, 106);
+  EXPECT_EQ(platform_.Size().height, 86);
+  ASSERT_EQ(platform_.CreateGl(), GlSetup::Ready);
+  platform_.ShowSurface();
 
   XDestroyWindow(other_, parent);
-  Message destroy{};
-  ASSERT_TRUE(PeekUntil(MessageKind::Destroy, &destroy));
-  EXPECT_EQ(destroy.window, child);
+  Event gone{};
+  ASSERT_TRUE(PollUntil(EventKind::SurfaceGone, &gone));
   // Drawing into the vanished window stays harmless.
-  platform_.SwapFrameBuffers(dc);
-  platform_.MakeGlCurrent(nullptr, nullptr);
-  platform_.ReleaseDeviceContext(child, dc);
-  platform_.DeleteGlContext(context);
+  platform_.Swap();
+  platform_.ReleaseGl();
+  platform_.DestroySurface();
   Drain();
-  EXPECT_EQ(CountKind(MessageKind::Destroy), 1);
+  EXPECT_EQ(taken_.size(), 1u);
 }
 
-TEST_F(X11PlatformTest, NumbersThatNameNoWindowFailQuietly) {
-  WindowRect rect{1, 2, 3, 4};
-  EXPECT_FALSE(platform_.QueryWindowRect(999999, &rect));
-  EXPECT_FALSE(platform_.QueryWindowRect(kNoWindow, &rect));
-  EXPECT_EQ(platform_.CreateSaverWindow(SaverWindowSpec{true, 999999, 0, 0, 10, 10}), kNoWindow);
-  EXPECT_EQ(platform_.CreateSaverWindow(SaverWindowSpec{true, kNoWindow, 0, 0, 10, 10}),
-            kNoWindow);
-  EXPECT_TRUE(g_received.empty());
+TEST_F(X11PlatformTest, ParentsThatNameNoWindowFailQuietly) {
+  EXPECT_EQ(platform_.CreateSurface(SurfaceKind::Preview, 999999), SurfaceSetup::Failed);
+  EXPECT_EQ(platform_.CreateSurface(SurfaceKind::Preview, kNoWindow), SurfaceSetup::Failed);
+  EXPECT_EQ(platform_.CreateGl(), GlSetup::NoPixelFormat);
 }
 
 TEST_F(X11PlatformTest, TheForegroundWindowIsTheActiveOneOrNone) {
@@ -245,21 +167,13 @@ TEST_F(X11PlatformTest, TheForegroundWindowIsTheActiveOneOrNone) {
   XChangeProperty(other_, DefaultRootWindow(other_), active, XA_WINDOW, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&parent), 1);
   XSync(other_, False);
-  EXPECT_EQ(platform_.ForegroundWindow(), static_cast<WindowHandle>(parent));
+  EXPECT_EQ(platform_.ForegroundWindow(), static_cast<NativeWindow>(parent));
   XDeleteProperty(other_, DefaultRootWindow(other_), active);
 }
 
-TEST_F(X11PlatformTest, ThePrimaryScreenIsTheServersOnlyScreen) {
-  int32_t width = 0, height = 0;
-  platform_.PrimaryScreenSize(&width, &height);
-  EXPECT_EQ(width, DisplayWidth(other_, DefaultScreen(other_)));
-  EXPECT_EQ(height, DisplayHeight(other_, DefaultScreen(other_)));
-}
-
-TEST_F(X11PlatformTest, NoPasswordLibrariesAndTheCommandLineQuotesThePath) {
-  EXPECT_TRUE(platform_.IsNtFamily());
-  EXPECT_EQ(platform_.LoadSystemLibrary("PASSWORD.CPL"), nullptr);
-  EXPECT_EQ(platform_.LoadSystemLibrary("MPR.DLL"), nullptr);
+TEST_F(X11PlatformTest, NoPasswordServicesAndTheCommandLineQuotesThePath) {
+  EXPECT_EQ(platform_.PasswordCheckOrNull(), nullptr);
+  EXPECT_EQ(platform_.PasswordChangeOrNull(), nullptr);
   EXPECT_EQ(platform_.FullCommandLine(), "\"vorlash-saver\" /s");
 }
 

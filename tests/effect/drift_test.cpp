@@ -41,9 +41,9 @@ TEST_F(DriftTest, ConstructionAndStartDrawInOrder) {
     EXPECT_EQ(effect->driftStep, 0);
     EXPECT_EQ(effect->driftLength, 0);
     EXPECT_FALSE(effect->randomImages);
-    EXPECT_EQ(currentEffect, effect);
+    EXPECT_EQ(renderer->effect, effect);
     EXPECT_EQ(renderer->currentConfig, &renderer->configs[1]);
-    EXPECT_FALSE(g_mirrorTransition.running);
+    EXPECT_FALSE(renderer->mirrorTransition.running);
 
     ASSERT_NE(effect->sprites, nullptr);
     for (int i = 0; i < kDiscSpriteCount; ++i) {
@@ -98,12 +98,12 @@ TEST_F(DriftTest, FirstStepBeginsTransitionAndLeavesValues) {
     EXPECT_EQ(effect->aspect, 0.2f);
     if (t.mirror >= 0) {
       EXPECT_EQ(renderer->currentConfig, &renderer->configs[t.mirror]);
-      EXPECT_TRUE(g_mirrorTransition.running);
-      EXPECT_EQ(g_mirrorTransition.startTime, 12.5f);
-      EXPECT_EQ(g_mirrorTransition.targetAngle, renderer->configs[t.mirror].wedgeAngle);
+      EXPECT_TRUE(renderer->mirrorTransition.running);
+      EXPECT_EQ(renderer->mirrorTransition.startTime, 12.5f);
+      EXPECT_EQ(renderer->mirrorTransition.targetAngle, renderer->configs[t.mirror].wedgeAngle);
     } else {
       EXPECT_EQ(renderer->currentConfig, &renderer->configs[1]);
-      EXPECT_FALSE(g_mirrorTransition.running);
+      EXPECT_FALSE(renderer->mirrorTransition.running);
     }
     EXPECT_TRUE(plan.GeneratorCaughtUp());
 

@@ -131,8 +131,6 @@ void EffectTest::Rebuild(int64_t calendarSeconds, int width, int height) {
   SetCalendarTimeSource(&TestCalendar);
   g_testCounterMs = 0;
   SetPerformanceCounterSource({&MillisecondRate, &TestCounter});
-  ResetFrameClockForTesting();
-  g_mirrorTransition = {};
   renderer = std::make_unique<KaleidoRenderer>(width, height, &CreateDiscEffect);
   effect = static_cast<DiscEffect*>(renderer->effect);
 }
@@ -144,7 +142,7 @@ void EffectTest::ResetDrift(float size, float spin, float aspect) {
   effect->spin = spin;
   effect->aspect = aspect;
   renderer->SelectMirrorConfig(1, false);
-  g_mirrorTransition = {};
+  renderer->mirrorTransition = {};
 }
 
 }  // namespace vorlash::testing

@@ -36,7 +36,7 @@ TEST_F(SpriteTest, RespawnFollowsTheRegime) {
 
     DrawPlan plan(77);
     const ExpectedBirth b = PlanRespawn(plan, c.uniform, c.randomImages, c.spin, 0.6f, 5);
-    sprite.Respawn();
+    sprite.Respawn(*effect);
 
     EXPECT_EQ(sprite.birthTime, 42.0f);
     EXPECT_FLOAT_EQ(sprite.spin, b.spin);
@@ -53,7 +53,7 @@ TEST_F(SpriteTest, RespawnFollowsTheRegime) {
   // Both slow cases land exactly on the floor.
   effect->uniformSprites = true;
   effect->spin = 719.99f;
-  effect->sprites[3].Respawn();
+  effect->sprites[3].Respawn(*effect);
   EXPECT_EQ(effect->sprites[3].spin, 720.0f);
 }
 
@@ -79,7 +79,7 @@ TEST_F(SpriteTest, CellComesFromTheDiscsTextureSize) {
     effect->uniformSprites = true;
     effect->imageIndex = c.image;
     DiscSprite& sprite = effect->sprites[0];
-    sprite.Respawn();
+    sprite.Respawn(*effect);
     EXPECT_FLOAT_EQ(sprite.cellU, c.u);
     EXPECT_EQ(sprite.cellV, 0.0f);
     EXPECT_FLOAT_EQ(sprite.cellWidth, c.w);
@@ -102,7 +102,7 @@ TEST_F(SpriteTest, WrapsOnlyAbovePhaseOne) {
   sprite.spin = 900.0f;
 
   renderer->time = 42.0f;
-  sprite.Update();
+  sprite.Update(*effect);
   EXPECT_EQ(sprite.phase, 1.0f);
   EXPECT_EQ(effect->driftStep, 5);
   EXPECT_EQ(sprite.birthTime, 10.0f);
@@ -110,7 +110,7 @@ TEST_F(SpriteTest, WrapsOnlyAbovePhaseOne) {
   EXPECT_FLOAT_EQ(sprite.angle, 900.0f);
 
   renderer->time = 42.004f;
-  sprite.Update();
+  sprite.Update(*effect);
   EXPECT_EQ(effect->driftStep, 6);
   EXPECT_GT(sprite.phase, 0.0f);
   EXPECT_LT(sprite.phase, 0.001f);
@@ -128,7 +128,7 @@ TEST_F(SpriteTest, LongStallWrapsOnce) {
 
   DrawPlan plan(99);
   PlanRespawn(plan, true, true, effect->spin, effect->size, effect->imageIndex);
-  sprite.Update();
+  sprite.Update(*effect);
 
   EXPECT_EQ(sprite.phase, 0.5f);
   EXPECT_EQ(effect->driftStep, 6);
@@ -154,7 +154,7 @@ TEST_F(SpriteTest, WrapStepsDriftBeforeRespawn) {
   DiscSprite& sprite = effect->sprites[20];
   sprite.birthTime = 0.0f;
   renderer->time = 33.0f;
-  sprite.Update();
+  sprite.Update(*effect);
   EXPECT_EQ(effect->driftStep, 5);
   EXPECT_FLOAT_EQ(sprite.scale, 0.2f + 0.5f * 0.4f + 0.25f);
   EXPECT_FLOAT_EQ(sprite.spin, 1000.0f);
@@ -173,7 +173,7 @@ TEST_F(SpriteTest, WrapStepsDriftBeforeRespawn) {
   const ExpectedTransition t = PlanTransition(plan, 0.3f, 400.0f, 0.2f);
   sprite.birthTime = 0.0f;
   renderer->time = 40.0f;
-  sprite.Update();
+  sprite.Update(*effect);
   EXPECT_EQ(sprite.imageIndex, t.image);
   EXPECT_EQ(sprite.spin, 720.0f);  // the effect's 400, floored
   EXPECT_FLOAT_EQ(sprite.scale, 0.3f + 0.25f);
@@ -194,8 +194,8 @@ TEST_F(SpriteTest, EdgeLengthIsReadBeforeTheWrap) {
   renderer->time = 40.0f;
 
   DrawPlan plan(seed);
-  wrapping.Update();
-  later.Update();
+  wrapping.Update(*effect);
+  later.Update(*effect);
 
   EXPECT_EQ(renderer->currentConfig, &renderer->configs[7]);
   EXPECT_FLOAT_EQ(wrapping.phase, 0.25f);

@@ -9,10 +9,10 @@ namespace {
 struct CommandLineCase {
   const char* commandLine;
   RunMode mode;
-  WindowHandle window;
+  NativeWindow window;
 };
 
-constexpr WindowHandle kForeground = 0x4242;
+constexpr NativeWindow kForeground = 0x4242;
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
 
@@ -47,6 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"saver.scr /preview", Preview, kNoWindow},
         CommandLineCase{"saver.scr /p", Preview, kNoWindow},
         CommandLineCase{"saver.scr /p \t 77", Preview, 77},       // atoi skips the tab
+        CommandLineCase{"saver.scr /p\t77", Preview, 77},        // a tab right after the letter
+        CommandLineCase{"saver.scr /c\t5", Configure, 5},
+        CommandLineCase{"saver.scr /c\t", Configure, kNoWindow},  // not blank: no foreground
         CommandLineCase{"saver.scr /p +77", Preview, 77},
         CommandLineCase{"saver.scr /p 4294967297", Preview, 1},   // wraps to 32 bits
         CommandLineCase{"saver.scr /c", Configure, kForeground},
@@ -70,7 +73,11 @@ TEST(CommandLine, NegativeNumberIsSignExtendedLikeAHandle) {
   testing::FakePlatform platform;
   const ParsedCommandLine parsed = ParseCommandLine("saver.scr /p -1", platform);
   EXPECT_EQ(parsed.mode, Preview);
-  EXPECT_EQ(parsed.window, WindowFromNumber(-1));
+  // All ones, as wide as a handle is.
+  const NativeWindow allOnes =
+      sizeof(NativeWindow) == 8 ? NativeWindow(0xFFFFFFFFFFFFFFFFull) : NativeWindow(0xFFFFFFFFu);
+  EXPECT_EQ(parsed.window, allOnes);
+  EXPECT_EQ(ParseCommandLine("saver.scr /a -2", platform).window, allOnes - 1);
 }
 
 TEST(CommandLine, ForegroundWindowIsAskedOnlyForConfigureWithoutNumber) {

@@ -1,88 +1,58 @@
 #include <gtest/gtest.h>
 
 #include "host/config_dialog.h"
-#include "host/settings.h"
-#include "tests/host/host_fixture.h"
+#include "tests/host/fake_platform.h"
 
 namespace vorlash {
 namespace {
 
-using testing::HostTest;
-
-class ConfigDialogTest : public HostTest {
+class ConfigDialogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    g_runMode = Configure;
-  }
   const std::vector<unsigned char>* Stored() {
     auto key = platform.settings.keys.find("software\\kelm\\vorlash saver");
     if (key == platform.settings.keys.end()) return nullptr;
     auto value = key->second.values.find("usemirrors");
     return value == key->second.values.end() ? nullptr : &value->second.data;
   }
+  testing::FakePlatform platform;
+  SaverState state;
 };
 
-TEST_F(ConfigDialogTest, InitialisationChecksTheBoxFromTheSetting) {
+TEST_F(ConfigDialogTest, ShowsTheSettingAsABox) {
   for (int32_t value : {1, 0, 5}) {
     state.useMirrors = value;
     platform.log.clear();
-    const intptr_t answer =
-        ConfigDialogProc(reinterpret_cast<DialogHandle>(1), DialogMessageKind::InitDialog, 0, 0);
-    EXPECT_EQ(answer, 1) << "the platform focuses OK";
-    EXPECT_EQ(platform.dialogChecks[kCheckUseMirrors], value != 0);
+    RunConfiguration(platform, state, 12);
+    EXPECT_EQ(platform.log, (std::vector<std::string>{
+                                "RunConfigDialog owner=12 shows=" + std::to_string(value != 0)}));
   }
 }
 
-TEST_F(ConfigDialogTest, OkWritesWhatTheBoxShows) {
+TEST_F(ConfigDialogTest, OkWritesTheChoice) {
   for (bool checked : {true, false}) {
     platform.settings.keys.clear();
-    platform.dialogChecks[kCheckUseMirrors] = checked;
-    const intptr_t answer = ConfigDialogProc(nullptr, DialogMessageKind::Command, kIdOk, 0);
-    EXPECT_EQ(answer, 0);
+    platform.dialogAnswer = checked;
+    RunConfiguration(platform, state, kNoWindow);
     EXPECT_EQ(state.useMirrors, checked ? 1 : 0);
     ASSERT_NE(Stored(), nullptr) << "the key is created if missing";
     EXPECT_EQ(*Stored(), (std::vector<unsigned char>{static_cast<unsigned char>(checked), 0, 0, 0}));
-    EXPECT_EQ(platform.dialogResult, 1);
   }
 }
 
 TEST_F(ConfigDialogTest, CancelStoresNothing) {
-  // The high word of the command (a notification code) does not matter.
-  const intptr_t answer =
-      ConfigDialogProc(nullptr, DialogMessageKind::Command, (1u << 16) | kIdCancel, 0);
-  EXPECT_EQ(answer, 0);
-  EXPECT_EQ(platform.dialogResult, 2);
+  state.useMirrors = 0;
+  RunConfiguration(platform, state, kNoWindow);
+  EXPECT_EQ(state.useMirrors, 0);
   EXPECT_TRUE(platform.settings.keys.empty());
   EXPECT_TRUE(platform.settings.log.empty());
 }
 
-TEST_F(ConfigDialogTest, OtherMessagesAndCommandsAreLeftToThePlatform) {
-  EXPECT_EQ(ConfigDialogProc(nullptr, DialogMessageKind::Other, 0, 0), 0);
-  EXPECT_EQ(ConfigDialogProc(nullptr, DialogMessageKind::Command, kCheckUseMirrors, 0), 0);
-  EXPECT_EQ(platform.dialogResult, -1);
-  EXPECT_TRUE(platform.settings.log.empty());
-}
-
-TEST_F(ConfigDialogTest, ChangePasswordArguments) {
-  platform.libraries["MPR.DLL"]["PwdChangePasswordA"] = 1;
-  for (WindowHandle w : {WindowHandle{0}, WindowHandle{5678}}) {
+TEST_F(ConfigDialogTest, ChangePasswordPassesTheOwner) {
+  for (NativeWindow w : {NativeWindow{0}, NativeWindow{5678}}) {
     platform.log.clear();
-    ChangeSaverPassword(w);
-    EXPECT_EQ(platform.Calls("PwdChangePasswordA"),
-              (std::vector<std::string>{"PwdChangePasswordA SCRSAVE " + std::to_string(w) + " 0 0"}));
-    EXPECT_EQ(platform.loadedLibraries, 0);
+    ChangeSaverPassword(platform, w);
+    EXPECT_EQ(platform.log, (std::vector<std::string>{"ChangePassword " + std::to_string(w)}));
   }
-  EXPECT_EQ(platform.Count("IsNtFamily"), 0) << "the version is not looked at";
-}
-
-TEST_F(ConfigDialogTest, ChangePasswordWithoutLibraryOrFunction) {
-  ChangeSaverPassword(1);
-  platform.libraries["MPR.DLL"];
-  ChangeSaverPassword(1);
-  EXPECT_EQ(platform.Count("PwdChangePasswordA"), 0);
-  EXPECT_EQ(platform.Count("LoadSystemLibrary MPR.DLL"), 2);
-  EXPECT_EQ(platform.Count("FreeSystemLibrary"), 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 namespace vorlash::testing {
 
@@ -11,27 +12,6 @@ namespace {
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
-}
-
-const char* KindName(MessageKind kind) {
-  switch (kind) {
-    case MessageKind::Create: return "Create";
-    case MessageKind::Destroy: return "Destroy";
-    case MessageKind::SetCursor: return "SetCursor";
-    case MessageKind::KeyDown: return "KeyDown";
-    case MessageKind::LeftButtonDown: return "LeftButtonDown";
-    case MessageKind::RightButtonDown: return "RightButtonDown";
-    case MessageKind::MiddleButtonDown: return "MiddleButtonDown";
-    case MessageKind::MouseMove: return "MouseMove";
-    case MessageKind::Activate: return "Activate";
-    case MessageKind::ActivateApp: return "ActivateApp";
-    case MessageKind::NcActivate: return "NcActivate";
-    case MessageKind::SysCommand: return "SysCommand";
-    case MessageKind::Close: return "Close";
-    case MessageKind::Quit: return "Quit";
-    case MessageKind::Other: return "Other";
-  }
-  return "?";
 }
 
 struct FakeKey {
@@ -98,233 +78,122 @@ void FakeSettingsStore::SetBytes(const std::string& key, const std::string& name
 
 // Platform --------------------------------------------------------------------
 
-FakePlatform::FakePlatform() = default;
+namespace {
 
-WindowHandle FakePlatform::ForegroundWindow() {
+const char* KindName(EventKind kind) {
+  switch (kind) {
+    case EventKind::KeyPressed: return "KeyPressed";
+    case EventKind::ButtonPressed: return "ButtonPressed";
+    case EventKind::PointerMoved: return "PointerMoved";
+    case EventKind::ActivationLost: return "ActivationLost";
+    case EventKind::CloseRequested: return "CloseRequested";
+    case EventKind::SurfaceGone: return "SurfaceGone";
+    case EventKind::Quit: return "Quit";
+  }
+  return "?";
+}
+
+}  // namespace
+
+bool FakePlatform::FakeCheck::Verify() {
+  FakePlatform& p = *platform;
+  p.log.push_back("Verify");
+  if (p.duringVerify) p.duringVerify();
+  return p.verifyAnswer;
+}
+
+void FakePlatform::FakeChange::Change(NativeWindow owner) {
+  platform->log.push_back("ChangePassword " + std::to_string(owner));
+}
+
+FakePlatform::FakePlatform() {
+  check_.platform = this;
+  change_.platform = this;
+}
+
+NativeWindow FakePlatform::ForegroundWindow() {
   log.push_back("ForegroundWindow");
   return foreground;
 }
 
-intptr_t FakePlatform::RunConfigDialog(WindowHandle owner, DialogProcedure dialogProcedure) {
-  log.push_back("RunConfigDialog owner=" + std::to_string(owner));
-  DialogHandle dialog = reinterpret_cast<DialogHandle>(0xD104);
-  dialogProcedure(dialog, DialogMessageKind::InitDialog, 0, 0);
-  if (dialogScript) dialogScript(dialog, dialogProcedure);
-  return dialogResult;
+std::optional<bool> FakePlatform::RunConfigDialog(NativeWindow owner, bool useMirrors) {
+  log.push_back("RunConfigDialog owner=" + std::to_string(owner) +
+                " shows=" + std::to_string(useMirrors));
+  return dialogAnswer;
 }
-
-void FakePlatform::CheckDialogButton(DialogHandle, int id, bool checked) {
-  log.push_back("CheckDialogButton " + std::to_string(id) + " " + (checked ? "1" : "0"));
-  dialogChecks[id] = checked;
-}
-
-bool FakePlatform::IsDialogButtonChecked(DialogHandle, int id) {
-  log.push_back("IsDialogButtonChecked " + std::to_string(id));
-  return dialogChecks[id];
-}
-
-void FakePlatform::EndDialogWith(DialogHandle, intptr_t result) {
-  log.push_back("EndDialog " + std::to_string(result));
-  dialogResult = result;
-}
-
-bool FakePlatform::RegisterSaverClass(WindowProcedure windowProcedure) {
-  log.push_back("RegisterSaverClass");
-  if (!registerSucceeds) return false;
-  procedure = windowProcedure;
-  return true;
-}
-
-bool FakePlatform::QueryWindowRect(WindowHandle window, WindowRect* rect) {
-  log.push_back("QueryWindowRect " + std::to_string(window));
-  auto it = windows.find(window);
-  if (it == windows.end()) return false;
-  *rect = it->second;
-  return true;
-}
-
-void FakePlatform::PrimaryScreenSize(int32_t* width, int32_t* height) {
-  log.push_back("PrimaryScreenSize");
-  *width = screenWidth;
-  *height = screenHeight;
-}
-
-WindowHandle FakePlatform::CreateSaverWindow(const SaverWindowSpec& spec) {
-  log.push_back(std::string("CreateSaverWindow ") + (spec.child ? "child" : "popup") +
-                " parent=" + std::to_string(spec.parent) + " " + std::to_string(spec.x) + "," +
-                std::to_string(spec.y) + " " + std::to_string(spec.width) + "x" +
-                std::to_string(spec.height));
-  if (!createSucceeds) return kNoWindow;
-  if (spec.child && windows.find(spec.parent) == windows.end()) return kNoWindow;
-  saverWindow = nextWindow++;
-  windowAlive = true;
-  Deliver(MessageKind::Create);
-  return saverWindow;
-}
-
-void FakePlatform::SetScreenSaverRunning(bool running) {
-  log.push_back(std::string("SetScreenSaverRunning ") + (running ? "1" : "0"));
-  screenSaverRunning = running;
-}
-
-DeviceContext FakePlatform::AcquireDeviceContext(WindowHandle) {
-  log.push_back("AcquireDeviceContext");
-  return reinterpret_cast<DeviceContext>(0xDC);
-}
-
-int FakePlatform::ChooseFormat(DeviceContext, const PixelFormatRequest& r) {
-  log.push_back("ChooseFormat v" + std::to_string(r.version) + " bits" +
-                std::to_string(r.colorBits) + (r.doubleBuffer ? " double" : "") +
-                (r.drawToWindow ? " window" : "") + (r.supportOpenGl ? " opengl" : "") +
-                (r.rgba ? " rgba" : ""));
-  return chosenFormat;
-}
-
-bool FakePlatform::ApplyFormat(DeviceContext, int format, const PixelFormatRequest&) {
-  log.push_back("ApplyFormat " + std::to_string(format));
-  return applySucceeds;
-}
-
-GlContext FakePlatform::CreateGlContext(DeviceContext) {
-  log.push_back("CreateGlContext");
-  return reinterpret_cast<GlContext>(0x61);
-}
-
-void FakePlatform::MakeGlCurrent(DeviceContext dc, GlContext context) {
-  log.push_back(std::string("MakeGlCurrent ") + (dc && context ? "context" : "none"));
-}
-
-void FakePlatform::ShowSaverWindow(WindowHandle, int showCommand) {
-  log.push_back("ShowSaverWindow " + std::to_string(showCommand));
-}
-
-bool FakePlatform::PeekNextMessage(Message* message) {
-  if (!queue.empty()) {
-    *message = queue.front();
-    queue.pop_front();
-    log.push_back(std::string("Peek ") + KindName(message->kind));
-    return true;
-  }
-  if (quitPosted) {
-    quitPosted = false;
-    *message = Message{kNoWindow, MessageKind::Quit, 0, 0, 0};
-    log.push_back("Peek Quit");
-    return true;
-  }
-  return false;
-}
-
-void FakePlatform::TranslateKeys(const Message&) {}
-
-intptr_t FakePlatform::DispatchToWindow(const Message& message) {
-  log.push_back(std::string("Dispatch ") + KindName(message.kind));
-  if (!procedure || !windowAlive || message.window != saverWindow) return 0;
-  return procedure(message);
-}
-
-void FakePlatform::SwapFrameBuffers(DeviceContext) { log.push_back("Swap"); }
-
-void FakePlatform::SleepMs(uint32_t ms) { log.push_back("Sleep " + std::to_string(ms)); }
-
-void FakePlatform::ReleaseDeviceContext(WindowHandle, DeviceContext) {
-  log.push_back("ReleaseDeviceContext");
-}
-
-void FakePlatform::DeleteGlContext(GlContext) { log.push_back("DeleteGlContext"); }
 
 void FakePlatform::ShowErrorBox(const char* text, const char* caption) {
   log.push_back(std::string("ErrorBox ") + caption + ": " + text);
 }
 
-intptr_t FakePlatform::DefaultHandling(const Message& message) {
-  log.push_back(std::string("Default ") + KindName(message.kind));
-  if (message.kind == MessageKind::Close) DestroySaverWindow(message.window);
-  return 0;
+SurfaceSetup FakePlatform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
+  log.push_back(std::string("CreateSurface ") +
+                (kind == SurfaceKind::FullScreen ? "fullscreen" : "preview") +
+                " parent=" + std::to_string(parent));
+  if (surfaceSetup == SurfaceSetup::Created) surfaceAlive = true;
+  return surfaceSetup;
 }
+
+SurfaceSize FakePlatform::Size() { return size; }
+
+GlSetup FakePlatform::CreateGl() {
+  log.push_back("CreateGl");
+  return glSetup;
+}
+
+void FakePlatform::ShowSurface() { log.push_back("ShowSurface"); }
+
+void FakePlatform::Swap() { log.push_back("Swap"); }
+
+void FakePlatform::DestroySurface() {
+  log.push_back(surfaceAlive ? "DestroySurface" : "DestroySurface (gone)");
+  surfaceAlive = false;
+  events.clear();
+}
+
+void FakePlatform::ReleaseGl() { log.push_back("ReleaseGl"); }
+
+std::optional<Event> FakePlatform::PollEvent() {
+  if (events.empty()) return std::nullopt;
+  const Event event = events.front();
+  events.pop_front();
+  log.push_back(std::string("Poll ") + KindName(event.kind));
+  if (event.kind == EventKind::SurfaceGone) surfaceAlive = false;
+  return event;
+}
+
+void FakePlatform::SleepMs(uint32_t ms) { log.push_back("Sleep " + std::to_string(ms)); }
 
 ScreenPoint FakePlatform::CursorPosition() { return cursor; }
 
 uint32_t FakePlatform::TickCount() { return tick; }
 
-void FakePlatform::SetCursorShape(CursorShape shape) {
-  log.push_back(std::string("SetCursorShape ") + (shape == CursorShape::Hidden ? "hidden" : "arrow"));
+void FakePlatform::ShowCursor(bool shown) {
+  cursorShown = shown;
+  log.push_back(shown ? "ShowCursor shown" : "ShowCursor hidden");
 }
 
-void FakePlatform::PostToWindow(WindowHandle window, MessageKind kind, uintptr_t wParam,
-                                intptr_t lParam) {
-  log.push_back(std::string("Post ") + KindName(kind));
-  queue.push_back(Message{window, kind, wParam, lParam, 0});
+void FakePlatform::SetScreenSaverRunning(bool running) {
+  screenSaverRunning = running;
+  log.push_back(std::string("SetScreenSaverRunning ") + (running ? "1" : "0"));
 }
 
-intptr_t FakePlatform::SendToWindow(WindowHandle window, MessageKind kind, uintptr_t wParam,
-                                    intptr_t lParam) {
-  log.push_back(std::string("Send ") + KindName(kind));
-  if (!procedure || window != saverWindow) return 0;
-  return procedure(Message{window, kind, wParam, lParam, 0});
+PasswordCheck* FakePlatform::PasswordCheckOrNull() {
+  return hasPasswordCheck ? &check_ : nullptr;
 }
 
-void FakePlatform::DestroySaverWindow(WindowHandle window) {
-  log.push_back("DestroySaverWindow");
-  if (!windowAlive || window != saverWindow) return;
-  Deliver(MessageKind::Destroy);
-  windowAlive = false;
+PasswordChange* FakePlatform::PasswordChangeOrNull() {
+  return hasPasswordChange ? &change_ : nullptr;
 }
 
-void FakePlatform::PostQuit(int exitCode) {
-  log.push_back("PostQuit " + std::to_string(exitCode));
-  quitPosted = true;
-}
+void FakePlatform::Queue(EventKind kind) { events.push_back(Event{kind}); }
 
-bool FakePlatform::IsNtFamily() {
-  log.push_back("IsNtFamily");
-  return ntFamily;
-}
-
-LibraryHandle FakePlatform::LoadSystemLibrary(const char* name) {
-  log.push_back(std::string("LoadSystemLibrary ") + name);
-  auto it = libraries.find(name);
-  if (it == libraries.end()) return nullptr;
-  ++loadedLibraries;
-  return &it->second;
-}
-
-void* FakePlatform::FindLibraryFunction(LibraryHandle library, const char* name) {
-  log.push_back(std::string("FindLibraryFunction ") + name);
-  auto* functions = static_cast<std::map<std::string, int>*>(library);
-  auto it = functions->find(name);
-  return it == functions->end() ? nullptr : &it->second;
-}
-
-void FakePlatform::FreeSystemLibrary(LibraryHandle) {
-  log.push_back("FreeSystemLibrary");
-  --loadedLibraries;
-}
-
-int32_t FakePlatform::CallVerifyScreenSavePwd(void*, WindowHandle window) {
-  log.push_back("VerifyScreenSavePwd " + std::to_string(window));
-  if (duringVerify) duringVerify();
-  return verifyAnswer;
-}
-
-void FakePlatform::CallPwdChangePassword(void*, const char* provider, WindowHandle window,
-                                         uint32_t reserved1, uint32_t reserved2) {
-  log.push_back(std::string("PwdChangePasswordA ") + provider + " " + std::to_string(window) +
-                " " + std::to_string(reserved1) + " " + std::to_string(reserved2));
-}
-
-void FakePlatform::Queue(MessageKind kind, uintptr_t wParam, intptr_t lParam) {
-  queue.push_back(Message{saverWindow, kind, wParam, lParam, 0});
-}
-
-intptr_t FakePlatform::Deliver(MessageKind kind, uintptr_t wParam, intptr_t lParam) {
-  if (!procedure) return 0;
-  return procedure(Message{saverWindow, kind, wParam, lParam, 0});
-}
+void FakePlatform::Queue(const Event& event) { events.push_back(event); }
 
 std::vector<std::string> FakePlatform::Calls(const std::string& prefix) const {
   std::vector<std::string> out;
   for (const auto& entry : log) {
-    if (entry.compare(0, prefix.size(), prefix) == 0) out.push_back(entry);
+    if (entry.rfind(prefix, 0) == 0) out.push_back(entry);
   }
   return out;
 }

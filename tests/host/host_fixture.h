@@ -1,29 +1,29 @@
-// Sets up the process-wide host state around a fake platform.
+// A saver window of the host around a recording fake platform.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include "host/run_mode.h"
+#include <memory>
+
 #include "host/saver_state.h"
+#include "host/saver_window.h"
 #include "tests/host/fake_platform.h"
 
 namespace vorlash::testing {
 
 class HostTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_platform = &platform;
-    g_saverState = &state;
-    g_runMode = FullScreen;
-  }
-  void TearDown() override {
-    g_platform = nullptr;
-    g_saverState = nullptr;
-    g_runMode = NoMode;
+  // A surface of the mode, set up and with the log cleared.
+  SaverWindow& Open(RunMode mode) {
+    window = std::make_unique<SaverWindow>(platform, state, mode);
+    EXPECT_TRUE(window->Open(mode == Preview ? 77 : kNoWindow));
+    platform.log.clear();
+    return *window;
   }
 
   FakePlatform platform;
   SaverState state;
+  std::unique_ptr<SaverWindow> window;
 };
 
 }  // namespace vorlash::testing

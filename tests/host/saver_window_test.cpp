@@ -12,27 +12,34 @@ using testing::HostTest;
 class RecordingRenderer : public FrameRenderer {
  public:
   static testing::FakePlatform* platform;
+  static SaverState* state;
   static int32_t width, height;
-  static int framesBeforeClose;
+  static int framesBeforeKey;
   static std::vector<uint32_t> flags;
+  static std::vector<bool> answers;  // what the frames answer, in turn; then true
 
   bool RenderFrame(uint32_t frameFlags) override {
     platform->log.push_back("RenderFrame");
     flags.push_back(frameFlags);
-    if (--framesBeforeClose == 0) {
+    if (--framesBeforeKey == 0) {
       // A key press during the frame, handled on the next turn.
-      platform->Queue(MessageKind::KeyDown, 'Q');
+      platform->Queue(EventKind::KeyPressed);
     }
-    return true;
+    if (answers.empty()) return true;
+    const bool drawn = answers.front();
+    answers.erase(answers.begin());
+    return drawn;
   }
   int32_t PauseMs() const override { return 41; }
   ~RecordingRenderer() override { platform->log.push_back("~Renderer"); }
 };
 testing::FakePlatform* RecordingRenderer::platform = nullptr;
+SaverState* RecordingRenderer::state = nullptr;
 int32_t RecordingRenderer::width = 0;
 int32_t RecordingRenderer::height = 0;
-int RecordingRenderer::framesBeforeClose = 0;
+int RecordingRenderer::framesBeforeKey = 0;
 std::vector<uint32_t> RecordingRenderer::flags;
+std::vector<bool> RecordingRenderer::answers;
 
 FrameRenderer* CreateRecording(int32_t w, int32_t h) {
   RecordingRenderer::width = w;
@@ -44,44 +51,34 @@ FrameRenderer* CreateRecording(int32_t w, int32_t h) {
 class SaverWindowTest : public HostTest {
  protected:
   void SetUp() override {
-    HostTest::SetUp();
     RecordingRenderer::platform = &platform;
-    RecordingRenderer::framesBeforeClose = 3;
+    RecordingRenderer::state = &state;
+    RecordingRenderer::framesBeforeKey = 3;
     RecordingRenderer::flags.clear();
+    RecordingRenderer::answers.clear();
   }
-  std::vector<std::string> Without(const std::string& prefix) {
-    std::vector<std::string> out;
-    for (const auto& e : platform.log)
-      if (e.rfind(prefix, 0) != 0) out.push_back(e);
-    return out;
+  void Run(RunMode mode, NativeWindow parent = kNoWindow,
+           RendererFactory factory = &CreateRecording) {
+    SaverWindow(platform, state, mode).Run(parent, factory);
   }
 };
 
 TEST_F(SaverWindowTest, FullScreenRunsToCloseInOrder) {
-  RunSaverWindow(platform, kNoWindow, 5, &CreateRecording);
+  Run(FullScreen);
   const std::vector<std::string> expected = {
-      "RegisterSaverClass",
-      "PrimaryScreenSize",
-      "CreateSaverWindow popup parent=0 0,0 1280x1024",
-      "Default Create",
+      "CreateSurface fullscreen parent=0",
+      "ShowCursor hidden",
       "SetScreenSaverRunning 1",
-      "AcquireDeviceContext",
-      "ChooseFormat v1 bits32 double window opengl rgba",
-      "ApplyFormat 7",
-      "CreateGlContext",
-      "MakeGlCurrent context",
+      "CreateGl",
       "CreateRenderer",
-      "ShowSaverWindow 5",
+      "ShowSurface",
       "RenderFrame", "Swap", "Sleep 41",
       "RenderFrame", "Swap", "Sleep 41",
       "RenderFrame", "Swap", "Sleep 41",
-      "Peek KeyDown", "Dispatch KeyDown", "Post Close", "Default KeyDown",
-      "Peek Close", "Dispatch Close", "DestroySaverWindow", "PostQuit 0", "Default Destroy",
-      "Peek Quit",
+      "Poll KeyPressed", "DestroySurface",
       "~Renderer",
-      "MakeGlCurrent none",
-      "ReleaseDeviceContext",
-      "DeleteGlContext",
+      "ReleaseGl",
+      "DestroySurface (gone)",
       "SetScreenSaverRunning 0",
   };
   EXPECT_EQ(platform.log, expected);
@@ -90,38 +87,60 @@ TEST_F(SaverWindowTest, FullScreenRunsToCloseInOrder) {
   EXPECT_FALSE(platform.screenSaverRunning);
 }
 
-TEST_F(SaverWindowTest, EveryQueuedMessageBeforeTheNextFrame) {
-  g_runMode = Preview;
-  platform.windows[77] = {100, 200, 252, 312};
-  RecordingRenderer::framesBeforeClose = -1;
-  // Ten messages already queued when the loop starts, then a close.
-  platform.saverWindow = platform.nextWindow;
-  for (int i = 0; i < 10; ++i) platform.Queue(MessageKind::Other, i);
-  platform.Queue(MessageKind::Close);
-  RunSaverWindow(platform, 77, 1, &CreateRecording);
-  EXPECT_EQ(platform.Count("RenderFrame"), 0) << "no frame while messages are pending";
-  EXPECT_EQ(platform.Count("Dispatch"), 11);
+TEST_F(SaverWindowTest, EveryPendingEventBeforeTheNextFrame) {
+  platform.size = {152, 112};
+  RecordingRenderer::framesBeforeKey = -1;
+  // Ten events already pending when the loop starts, then the parent goes.
+  for (int i = 0; i < 10; ++i) platform.Queue(EventKind::ButtonPressed);
+  platform.Queue(EventKind::SurfaceGone);
+  Run(Preview, 77);
+  EXPECT_EQ(platform.Count("RenderFrame"), 0) << "no frame while events are pending";
+  EXPECT_EQ(platform.Count("Poll"), 11);
   EXPECT_EQ(RecordingRenderer::width, 152);
   EXPECT_EQ(RecordingRenderer::height, 112);
-  EXPECT_EQ(platform.Calls("CreateSaverWindow"),
-            (std::vector<std::string>{"CreateSaverWindow child parent=77 0,0 152x112"}));
+  EXPECT_EQ(platform.Calls("CreateSurface"),
+            (std::vector<std::string>{"CreateSurface preview parent=77"}));
+  EXPECT_EQ(platform.Calls("ShowCursor"), (std::vector<std::string>{"ShowCursor shown"}));
   EXPECT_EQ(platform.Count("SetScreenSaverRunning"), 0) << "preview leaves the flag alone";
+}
+
+TEST_F(SaverWindowTest, SwapsOnlyFramesThatWereDrawn) {
+  RecordingRenderer::framesBeforeKey = 4;
+  RecordingRenderer::answers = {true, false, false, true};
+  Run(FullScreen);
+  std::vector<std::string> frames;
+  for (const auto& e : platform.log) {
+    if (e == "RenderFrame" || e == "Swap") frames.push_back(e);
+  }
+  EXPECT_EQ(frames, (std::vector<std::string>{"RenderFrame", "Swap", "RenderFrame", "RenderFrame",
+                                              "RenderFrame", "Swap"}));
+  EXPECT_EQ(platform.Count("Sleep 41"), 4) << "every frame pauses, drawn or not";
+}
+
+TEST_F(SaverWindowTest, QuitEndsTheLoopAndTakesDown) {
+  RecordingRenderer::framesBeforeKey = -1;
+  platform.Queue(EventKind::Quit);
+  Run(FullScreen);
+  const auto& log = platform.log;
+  const std::vector<std::string> tail(log.end() - 5, log.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"Poll Quit", "~Renderer", "ReleaseGl",
+                                            "DestroySurface", "SetScreenSaverRunning 0"}));
 }
 
 // Any nonzero setting asks for mirrors; it is read afresh for every frame.
 struct FlippingRenderer : RecordingRenderer {
   bool RenderFrame(uint32_t f) override {
     const bool drawn = RecordingRenderer::RenderFrame(f);
-    g_saverState->useMirrors = 0;
+    state->useMirrors = 0;
     return drawn;
   }
 };
 
 TEST_F(SaverWindowTest, FrameFlagsFollowUseMirrorsEveryFrame) {
   state.useMirrors = 7;
-  RecordingRenderer::framesBeforeClose = 2;
-  RunSaverWindow(platform, kNoWindow, 1,
-                 [](int32_t, int32_t) -> FrameRenderer* { return new FlippingRenderer(); });
+  RecordingRenderer::framesBeforeKey = 2;
+  Run(FullScreen, kNoWindow,
+      [](int32_t, int32_t) -> FrameRenderer* { return new FlippingRenderer(); });
   EXPECT_EQ(RecordingRenderer::flags, (std::vector<uint32_t>{0x10000u, 0u}));
 }
 
@@ -129,33 +148,29 @@ TEST_F(SaverWindowTest, SetUpFailures) {
   struct Case {
     const char* name;
     RunMode mode;
-    bool registerOk, createOk;
-    int format;
-    bool applyOk;
+    SurfaceSetup surface;
+    GlSetup gl;
     const char* box;  // null: no box
+    bool flagSet;
   };
   const Case cases[] = {
-      {"register", FullScreen, false, true, 7, true,
-       "ErrorBox Error: RegisterClass() failed:  Cannot register window class."},
-      {"create", FullScreen, true, false, 7, true, nullptr},
-      {"choose", FullScreen, true, true, 0, true,
-       "ErrorBox Error: ChoosePixelFormat() failed:  Cannot find a suitable pixel format."},
-      {"apply", FullScreen, true, true, 7, false,
-       "ErrorBox Error: SetPixelFormat() failed:  Cannot set format specified."},
-      {"choose-preview", Preview, true, true, 0, true,
-       "ErrorBox Error: ChoosePixelFormat() failed:  Cannot find a suitable pixel format."},
+      {"register", FullScreen, SurfaceSetup::ClassRefused, GlSetup::Ready,
+       "ErrorBox Error: RegisterClass() failed:  Cannot register window class.", false},
+      {"create", FullScreen, SurfaceSetup::Failed, GlSetup::Ready, nullptr, false},
+      {"choose", FullScreen, SurfaceSetup::Created, GlSetup::NoPixelFormat,
+       "ErrorBox Error: ChoosePixelFormat() failed:  Cannot find a suitable pixel format.", true},
+      {"apply", FullScreen, SurfaceSetup::Created, GlSetup::PixelFormatRefused,
+       "ErrorBox Error: SetPixelFormat() failed:  Cannot set format specified.", true},
+      {"choose-preview", Preview, SurfaceSetup::Created, GlSetup::NoPixelFormat,
+       "ErrorBox Error: ChoosePixelFormat() failed:  Cannot find a suitable pixel format.", false},
+      {"preview without parent", Preview, SurfaceSetup::Failed, GlSetup::Ready, nullptr, false},
   };
   for (const Case& c : cases) {
     testing::FakePlatform p;
-    g_platform = &p;
-    g_runMode = c.mode;
-    p.windows[9] = {0, 0, 10, 10};
-    p.registerSucceeds = c.registerOk;
-    p.createSucceeds = c.createOk;
-    p.chosenFormat = c.format;
-    p.applySucceeds = c.applyOk;
+    p.surfaceSetup = c.surface;
+    p.glSetup = c.gl;
     RecordingRenderer::platform = &p;
-    RunSaverWindow(p, c.mode == Preview ? 9 : kNoWindow, 1, &CreateRecording);
+    SaverWindow(p, state, c.mode).Run(c.mode == Preview ? 9 : kNoWindow, &CreateRecording);
     const auto boxes = p.Calls("ErrorBox");
     if (c.box) {
       EXPECT_EQ(boxes, std::vector<std::string>{c.box}) << c.name;
@@ -163,29 +178,28 @@ TEST_F(SaverWindowTest, SetUpFailures) {
       EXPECT_TRUE(boxes.empty()) << c.name;
     }
     EXPECT_EQ(p.Count("CreateRenderer"), 0) << c.name;
+    EXPECT_EQ(p.Count("ShowSurface"), 0) << c.name;
     EXPECT_FALSE(p.screenSaverRunning) << c.name << ": the flag is cleared on every way out";
-    if (c.mode == FullScreen && c.createOk && c.registerOk) {
-      EXPECT_EQ(p.Count("SetScreenSaverRunning"), 2) << c.name;
+    EXPECT_EQ(p.Count("SetScreenSaverRunning"), c.flagSet ? 2 : 0) << c.name;
+    if (c.box && c.flagSet) {
+      EXPECT_EQ(p.log.back(), "SetScreenSaverRunning 0") << c.name << ": after the box";
     }
   }
 }
 
-TEST_F(SaverWindowTest, PreviewWithoutOrWithUnknownWindowEndsQuietly) {
-  g_runMode = Preview;
-  for (WindowHandle w : {kNoWindow, WindowHandle{31337}}) {
-    platform.log.clear();
-    RunSaverWindow(platform, w, 1, &CreateRecording);
-    EXPECT_EQ(platform.Count("ErrorBox"), 0);
-    EXPECT_EQ(platform.Count("CreateRenderer"), 0);
-  }
+TEST_F(SaverWindowTest, ContextFailureRunsOnAsBefore) {
+  platform.glSetup = GlSetup::NoContext;
+  Run(FullScreen);
+  EXPECT_EQ(platform.Count("ErrorBox"), 0);
+  EXPECT_EQ(platform.Count("RenderFrame"), 3);
 }
 
 TEST_F(SaverWindowTest, NoRendererClosesInsteadOfLooping) {
-  RunSaverWindow(platform, kNoWindow, 1, [](int32_t, int32_t) -> FrameRenderer* { return nullptr; });
-  EXPECT_FALSE(platform.windowAlive);
+  Run(FullScreen, kNoWindow, [](int32_t, int32_t) -> FrameRenderer* { return nullptr; });
+  EXPECT_FALSE(platform.surfaceAlive);
   EXPECT_EQ(platform.Count("RenderFrame"), 0);
   EXPECT_FALSE(platform.screenSaverRunning);
-  EXPECT_EQ(platform.Count("DeleteGlContext"), 1);
+  EXPECT_EQ(platform.Count("ReleaseGl"), 1);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ std::string FirstNonFinite(const KaleidoRenderer& renderer, const DiscEffect& ef
   if (bad(c.wedgeAngle) || bad(c.edgeLength)) return "current configuration";
   for (int i = 0; i < 4; ++i)
     if (bad(c.clipPlane0[i]) || bad(c.clipPlane1[i])) return "clip planes";
-  const MirrorTransition& t = g_mirrorTransition;
+  const MirrorTransition& t = renderer.mirrorTransition;
   if (bad(t.startAngle) || bad(t.targetAngle) || bad(t.startTime) || bad(t.duration) ||
       bad(t.inBetween.wedgeAngle) || bad(t.inBetween.edgeLength)) {
     return "mirror transition";
@@ -105,8 +105,6 @@ class LongRunTest : public ::testing::TestWithParam<int64_t> {
     g_calendar = GetParam();
     SetPerformanceCounterSource({&MillisecondRate, &Counter});
     SetCalendarTimeSource(&Calendar);
-    ResetFrameClockForTesting();
-    g_mirrorTransition = MirrorTransition{};
   }
   void TearDown() override {
     SetPerformanceCounterSource(SystemPerformanceCounter());
@@ -120,8 +118,8 @@ class LongRunTest : public ::testing::TestWithParam<int64_t> {
 TEST_P(LongRunTest, TenHoursStayFiniteBoundedBalancedAndMoving) {
   const StackDepths startDepths = ReadDepths();
   auto renderer = std::make_unique<KaleidoRenderer>(32, 24, &CreateDiscEffect);
-  ASSERT_NE(currentEffect, nullptr);
-  DiscEffect& effect = *currentEffect;
+  ASSERT_NE(renderer->effect, nullptr);
+  DiscEffect& effect = static_cast<DiscEffect&>(*renderer->effect);
   ASSERT_EQ(ReadDepths(), startDepths);
   ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 

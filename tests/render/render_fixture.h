@@ -19,10 +19,8 @@ struct TestClock {
   static int64_t Calendar() { return calendar; }
   static void Install() {
     nowMs = 0;
-    ResetFrameClockForTesting();
     SetPerformanceCounterSource({&Frequency, &Counter});
     SetCalendarTimeSource(&Calendar);
-    g_mirrorTransition = MirrorTransition{};
   }
 };
 

@@ -265,11 +265,11 @@ TEST_F(TransitionTest, ThirtyToFifteenDegrees) {
   for (const Step& s : steps) {
     r->time = s.time;
     const MirrorConfig* g = r->ResolveGeometry();
-    EXPECT_EQ(g, &g_mirrorTransition.inBetween) << s.time;
+    EXPECT_EQ(g, &r->mirrorTransition.inBetween) << s.time;
     EXPECT_FLOAT_EQ(g->wedgeAngle, s.angle) << s.time;
     EXPECT_EQ(g->wedgeCount, s.count) << s.time;
   }
-  EXPECT_FALSE(g_mirrorTransition.running);
+  EXPECT_FALSE(r->mirrorTransition.running);
   r->time = 2.1f;
   EXPECT_EQ(r->ResolveGeometry(), &r->configs[7]);
 }
@@ -289,15 +289,15 @@ TEST_F(TransitionTest, RestartMidChangeStartsFromTheDrawnAngle) {
   r->SelectMirrorConfig(7, true);
   r->time = 1.0f;
   r->SelectMirrorConfig(7, true);
-  EXPECT_FLOAT_EQ(g_mirrorTransition.startAngle, 22.5f);
-  EXPECT_FLOAT_EQ(g_mirrorTransition.startTime, 1.0f);
-  EXPECT_FLOAT_EQ(g_mirrorTransition.duration, 2.0f);
+  EXPECT_FLOAT_EQ(r->mirrorTransition.startAngle, 22.5f);
+  EXPECT_FLOAT_EQ(r->mirrorTransition.startTime, 1.0f);
+  EXPECT_FLOAT_EQ(r->mirrorTransition.duration, 2.0f);
   r->time = 2.999f;
-  EXPECT_EQ(r->ResolveGeometry(), &g_mirrorTransition.inBetween);
-  EXPECT_TRUE(g_mirrorTransition.running);
+  EXPECT_EQ(r->ResolveGeometry(), &r->mirrorTransition.inBetween);
+  EXPECT_TRUE(r->mirrorTransition.running);
   r->time = 3.0f;
   EXPECT_FLOAT_EQ(r->ResolveGeometry()->wedgeAngle, 15.0f);
-  EXPECT_FALSE(g_mirrorTransition.running);
+  EXPECT_FALSE(r->mirrorTransition.running);
 }
 
 TEST_F(TransitionTest, SameConfigurationStillRunsTheChange) {
@@ -305,7 +305,7 @@ TEST_F(TransitionTest, SameConfigurationStillRunsTheChange) {
   r->SelectMirrorConfig(1, true);
   r->time = 1.0f;
   const MirrorConfig* g = r->ResolveGeometry();
-  EXPECT_EQ(g, &g_mirrorTransition.inBetween);
+  EXPECT_EQ(g, &r->mirrorTransition.inBetween);
   EXPECT_FLOAT_EQ(g->wedgeAngle, 30.0f);
 }
 
@@ -314,8 +314,8 @@ TEST_F(TransitionTest, InstantSelectionLeavesARunningChangeAlone) {
   r->SelectMirrorConfig(7, true);
   r->SelectMirrorConfig(3, false);
   EXPECT_EQ(r->currentConfig, &r->configs[3]);
-  EXPECT_TRUE(g_mirrorTransition.running);
-  EXPECT_FLOAT_EQ(g_mirrorTransition.targetAngle, 15.0f);
+  EXPECT_TRUE(r->mirrorTransition.running);
+  EXPECT_FLOAT_EQ(r->mirrorTransition.targetAngle, 15.0f);
 }
 
 TEST_F(TransitionTest, IndexWrapsModuloEight) {
@@ -401,7 +401,6 @@ int64_t NoFrequency() { return 0; }
 int64_t CounterAt5000() { return 5000; }
 
 TEST_F(ClockTest, CounterWithoutFrequencyStaysFinite) {
-  ResetFrameClockForTesting();
   SetPerformanceCounterSource({&NoFrequency, &CounterAt5000});
   auto r = Make(&CreateEmptyEffect);
   r->UpdateClock();

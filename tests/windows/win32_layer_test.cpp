@@ -3,11 +3,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "platform/win32/message_translation.h"
+#include "platform/win32/config_dialog.h"
 #include "platform/win32/module_resources.h"
+#include "platform/win32/password_services.h"
 #include "platform/win32/registry_store.h"
+#include "platform/win32/surface_messages.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/win32_headers.h"
 #include "platform/win32/win32_platform.h"
@@ -16,49 +20,79 @@
 namespace vorlash::win32 {
 namespace {
 
-TEST(MessageTranslation, EveryHostMessageMapsBothWays) {
-  const struct {
+TEST(SurfaceMessages, InputBecomesEventsAndKeepsTheDefaultHandling) {
+  struct Row {
     UINT message;
-    MessageKind kind;
-  } table[] = {
-      {WM_CREATE, MessageKind::Create},           {WM_DESTROY, MessageKind::Destroy},
-      {WM_SETCURSOR, MessageKind::SetCursor},     {WM_KEYDOWN, MessageKind::KeyDown},
-      {WM_LBUTTONDOWN, MessageKind::LeftButtonDown},
-      {WM_RBUTTONDOWN, MessageKind::RightButtonDown},
-      {WM_MBUTTONDOWN, MessageKind::MiddleButtonDown},
-      {WM_MOUSEMOVE, MessageKind::MouseMove},     {WM_ACTIVATE, MessageKind::Activate},
-      {WM_ACTIVATEAPP, MessageKind::ActivateApp}, {WM_NCACTIVATE, MessageKind::NcActivate},
-      {WM_SYSCOMMAND, MessageKind::SysCommand},   {WM_CLOSE, MessageKind::Close},
-      {WM_QUIT, MessageKind::Quit},
+    WPARAM wParam;
+    std::optional<EventKind> kind;
   };
-  for (const auto& row : table) {
-    EXPECT_EQ(KindOfMessage(row.message), row.kind) << row.message;
-    EXPECT_EQ(MessageOfKind(row.kind), row.message) << row.message;
+  const Row rows[] = {
+      {WM_KEYDOWN, 'A', EventKind::KeyPressed},
+      {WM_SYSKEYDOWN, VK_F10, EventKind::KeyPressed},
+      {WM_LBUTTONDOWN, 0, EventKind::ButtonPressed},
+      {WM_RBUTTONDOWN, 0, EventKind::ButtonPressed},
+      {WM_MBUTTONDOWN, 0, EventKind::ButtonPressed},
+      {WM_MOUSEMOVE, 0, EventKind::PointerMoved},
+      // Activation words: only the low word counts.
+      {WM_ACTIVATE, WA_INACTIVE, EventKind::ActivationLost},
+      {WM_ACTIVATE, 0x10000, EventKind::ActivationLost},
+      {WM_ACTIVATE, WA_ACTIVE, std::nullopt},
+      {WM_ACTIVATE, WA_CLICKACTIVE, std::nullopt},
+      {WM_ACTIVATEAPP, 0, EventKind::ActivationLost},
+      {WM_ACTIVATEAPP, 1, std::nullopt},
+      {WM_NCACTIVATE, 0, EventKind::ActivationLost},
+      {WM_NCACTIVATE, 1, std::nullopt},
+      // Releases, the wheel and characters are no events.
+      {WM_KEYUP, 'A', std::nullopt},
+      {WM_SYSKEYUP, VK_MENU, std::nullopt},
+      {WM_LBUTTONUP, 0, std::nullopt},
+      {WM_MOUSEWHEEL, 0, std::nullopt},
+      {WM_XBUTTONDOWN, 0, std::nullopt},
+      {WM_CHAR, 'a', std::nullopt},
+      {WM_PAINT, 0, std::nullopt},
+  };
+  for (bool fullScreen : {true, false}) {
+    for (const Row& row : rows) {
+      const SurfaceMessage m = TranslateSurfaceMessage(row.message, row.wParam, fullScreen);
+      ASSERT_EQ(m.event.has_value(), row.kind.has_value()) << row.message << " " << row.wParam;
+      if (row.kind) EXPECT_EQ(m.event->kind, *row.kind) << row.message;
+      EXPECT_TRUE(m.callDefault) << row.message;
+    }
   }
+  EXPECT_TRUE(TranslateSurfaceMessage(WM_SYSKEYDOWN, VK_F4, true).event->systemKey);
+  EXPECT_FALSE(TranslateSurfaceMessage(WM_KEYDOWN, VK_F4, true).event->systemKey);
+  EXPECT_EQ(TranslateSurfaceMessage(WM_RBUTTONDOWN, 0, true).event->button, Button::Right);
+  EXPECT_EQ(TranslateSurfaceMessage(WM_MBUTTONDOWN, 0, true).event->button, Button::Middle);
 }
 
-TEST(MessageTranslation, InputThatMustNotCloseIsOther) {
-  // System keys (Alt, F10), releases, the wheel and characters close nothing.
-  for (UINT message : {WM_SYSKEYDOWN, WM_KEYUP, WM_SYSKEYUP, WM_LBUTTONUP, WM_RBUTTONUP,
-                       WM_MOUSEWHEEL, WM_CHAR, WM_PAINT}) {
-    EXPECT_EQ(KindOfMessage(message), MessageKind::Other) << message;
+TEST(SurfaceMessages, SystemCommandsRefusedInFullScreenOnly) {
+  struct Row {
+    WPARAM command;
+    bool fullScreen;
+    bool refused;
+  };
+  const Row rows[] = {
+      {SC_CLOSE, true, true},       {SC_SCREENSAVE, true, true},
+      {SC_CLOSE | 2, true, false},  {SC_MINIMIZE, true, false},
+      {SC_CLOSE, false, false},     {SC_SCREENSAVE, false, false},
+  };
+  for (const Row& row : rows) {
+    const SurfaceMessage m = TranslateSurfaceMessage(WM_SYSCOMMAND, row.command, row.fullScreen);
+    EXPECT_EQ(!m.callDefault, row.refused) << row.command << " " << row.fullScreen;
+    EXPECT_EQ(m.event.has_value(), row.refused) << row.command;
+    if (m.event) {
+      EXPECT_EQ(m.event->kind, EventKind::CloseRequested);
+      EXPECT_TRUE(m.event->systemCommand);
+    }
   }
-  EXPECT_EQ(MessageOfKind(MessageKind::Other), 0u);
-}
-
-TEST(MessageTranslation, KeepsTheNativeMessageForDefaultHandling) {
-  const Message m = ToHostMessage(0x1234, WM_SYSKEYDOWN, VK_F4, 0x20000001);
-  EXPECT_EQ(m.window, WindowHandle{0x1234});
-  EXPECT_EQ(m.kind, MessageKind::Other);
-  EXPECT_EQ(m.native, static_cast<uint32_t>(WM_SYSKEYDOWN));
-  EXPECT_EQ(m.wParam, uintptr_t{VK_F4});
-  EXPECT_EQ(m.lParam, intptr_t{0x20000001});
-}
-
-TEST(MessageTranslation, DialogMessages) {
-  EXPECT_EQ(KindOfDialogMessage(WM_INITDIALOG), DialogMessageKind::InitDialog);
-  EXPECT_EQ(KindOfDialogMessage(WM_COMMAND), DialogMessageKind::Command);
-  EXPECT_EQ(KindOfDialogMessage(WM_CLOSE), DialogMessageKind::Other);
+  // A close message is the host's to decide, never the default's.
+  for (bool fullScreen : {true, false}) {
+    const SurfaceMessage close = TranslateSurfaceMessage(WM_CLOSE, 0, fullScreen);
+    EXPECT_FALSE(close.callDefault);
+    ASSERT_TRUE(close.event);
+    EXPECT_EQ(close.event->kind, EventKind::CloseRequested);
+    EXPECT_FALSE(close.event->systemCommand);
+  }
 }
 
 TEST(PixelFormat, AsksForExactlyTheNamedFields) {
@@ -69,8 +103,194 @@ TEST(PixelFormat, AsksForExactlyTheNamedFields) {
   expected.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
   expected.iPixelType = PFD_TYPE_RGBA;
   expected.cColorBits = 32;
-  const PIXELFORMATDESCRIPTOR actual = DescriptorFor(PixelFormatRequest{});
+  const PIXELFORMATDESCRIPTOR actual = SaverPixelFormat();
   EXPECT_EQ(std::memcmp(&actual, &expected, sizeof expected), 0);
+}
+
+// Takes whatever the thread still has queued, a quit included.
+void DrainThreadQueue() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
+// The real surface: its window, its procedure and the loop's polling.
+class SurfaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { DrainThreadQueue(); }
+  void TearDown() override {
+    platform.ReleaseGl();
+    platform.DestroySurface();
+    if (parent != nullptr) DestroyWindow(parent);
+    DrainThreadQueue();
+  }
+  std::vector<Event> PollAll() {
+    std::vector<Event> events;
+    while (const std::optional<Event> e = platform.PollEvent()) events.push_back(*e);
+    return events;
+  }
+  HWND MakeParent() {
+    parent = CreateWindowExA(0, "STATIC", "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                             200, 150, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    return parent;
+  }
+
+  Win32Platform platform{GetModuleHandleA(nullptr), SW_SHOW};
+  HWND parent = nullptr;
+};
+
+TEST_F(SurfaceTest, FullScreenCoversTheScreenAndRefusesTheSystemsCommands) {
+  ASSERT_EQ(platform.CreateSurface(SurfaceKind::FullScreen, kNoWindow), SurfaceSetup::Created);
+  HWND window = platform.SurfaceWindow();
+  EXPECT_EQ(platform.Size().width, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(platform.Size().height, GetSystemMetrics(SM_CYSCREEN));
+  PollAll();
+
+  EXPECT_EQ(SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
+  EXPECT_EQ(SendMessageA(window, WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
+  EXPECT_EQ(SendMessageA(window, WM_CLOSE, 0, 0), 0);
+  EXPECT_TRUE(IsWindow(window)) << "neither the commands nor the close destroy it";
+  const std::vector<Event> events = PollAll();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_TRUE(events[0].systemCommand);
+  EXPECT_TRUE(events[1].systemCommand);
+  EXPECT_EQ(events[2].kind, EventKind::CloseRequested);
+  EXPECT_FALSE(events[2].systemCommand);
+
+  platform.DestroySurface();
+  EXPECT_FALSE(IsWindow(window));
+  // Nothing for the surface after the host's own destruction; the quit
+  // that every destruction posts ends a loop that still runs.
+  const std::vector<Event> after = PollAll();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].kind, EventKind::Quit);
+}
+
+TEST_F(SurfaceTest, PreviewPassesTheCloseCommandToTheDefaultWhichAsksToClose) {
+  ASSERT_EQ(platform.CreateSurface(SurfaceKind::Preview,
+                                   reinterpret_cast<NativeWindow>(MakeParent())),
+            SurfaceSetup::Created);
+  RECT outer;
+  GetWindowRect(parent, &outer);
+  EXPECT_EQ(platform.Size().width, outer.right - outer.left) << "the parent's outer size";
+  EXPECT_EQ(platform.Size().height, outer.bottom - outer.top);
+  PollAll();
+  SendMessageA(platform.SurfaceWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  const std::vector<Event> events = PollAll();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, EventKind::CloseRequested);
+  EXPECT_FALSE(events[0].systemCommand);
+  EXPECT_TRUE(IsWindow(platform.SurfaceWindow()));
+}
+
+TEST_F(SurfaceTest, APreviewGoesWithItsParent) {
+  ASSERT_EQ(platform.CreateSurface(SurfaceKind::Preview,
+                                   reinterpret_cast<NativeWindow>(MakeParent())),
+            SurfaceSetup::Created);
+  PollAll();
+  DestroyWindow(parent);
+  parent = nullptr;
+  const std::vector<Event> events = PollAll();
+  ASSERT_GE(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, EventKind::SurfaceGone);
+  EXPECT_EQ(events.back().kind, EventKind::Quit);
+  EXPECT_EQ(platform.SurfaceWindow(), nullptr);
+}
+
+TEST_F(SurfaceTest, NoParentNoPreview) {
+  EXPECT_EQ(platform.CreateSurface(SurfaceKind::Preview, kNoWindow), SurfaceSetup::Failed);
+  EXPECT_EQ(platform.CreateGl(), GlSetup::NoPixelFormat);
+}
+
+TEST_F(SurfaceTest, PollingTranslatesKeysIntoCharacters) {
+  ASSERT_EQ(platform.CreateSurface(SurfaceKind::FullScreen, kNoWindow), SurfaceSetup::Created);
+  PollAll();
+  PostMessageA(platform.SurfaceWindow(), WM_KEYDOWN, 'A', 0x001E0001);
+  const std::optional<Event> key = platform.PollEvent();
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->kind, EventKind::KeyPressed);
+  MSG character;
+  EXPECT_TRUE(PeekMessageA(&character, platform.SurfaceWindow(), WM_CHAR, WM_CHAR, PM_NOREMOVE))
+      << "the key press was translated";
+}
+
+TEST_F(SurfaceTest, TheCursorFollowsTheHostsWishOnEverySystemAsk) {
+  ASSERT_EQ(platform.CreateSurface(SurfaceKind::FullScreen, kNoWindow), SurfaceSetup::Created);
+  HWND window = platform.SurfaceWindow();
+  HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  platform.ShowCursor(false);
+  SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), HTCLIENT);
+  EXPECT_EQ(GetCursor(), nullptr);
+  platform.ShowCursor(true);  // a change shows at once
+  EXPECT_EQ(GetCursor(), arrow);
+  platform.ShowCursor(false);
+  EXPECT_EQ(GetCursor(), nullptr);
+  SetCursor(arrow);
+  SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), HTCLIENT);
+  EXPECT_EQ(GetCursor(), nullptr);
+}
+
+TEST_F(SurfaceTest, PasswordsOnlyOutsideTheNtFamily) {
+  EXPECT_EQ(platform.PasswordCheckOrNull() == nullptr, IsNtFamily());
+  EXPECT_NE(platform.PasswordChangeOrNull(), nullptr) << "the change is offered everywhere";
+  // Without the library in the system directory, or without the function
+  // in it, the saver may close.
+  HWND none = nullptr;
+  EXPECT_TRUE(PasswordLibraryCheck(none, "vorlash_no_such.cpl").Verify());
+  EXPECT_TRUE(PasswordLibraryCheck(none, "kernel32.dll").Verify());
+}
+
+// The dialog, run modally; a timer plays the user.
+struct DialogScript {
+  bool check;  // the box's state to set
+  int button;  // IDOK or IDCANCEL
+  int shown = -1;
+  bool pressed = false;
+  bool stuck = false;  // still open a tick after the press
+};
+DialogScript* g_script = nullptr;
+
+void CALLBACK PressDialogButton(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = FindWindowA(nullptr, "Config dialog");
+  if (dialog == nullptr) return;
+  if (g_script->pressed) {
+    // The press did not end it: end it here, so that the test fails
+    // instead of waiting forever.
+    KillTimer(nullptr, timer);
+    g_script->stuck = true;
+    EndDialog(dialog, IDABORT);
+    return;
+  }
+  g_script->pressed = true;
+  g_script->shown = IsDlgButtonChecked(dialog, kCheckUseMirrors) == BST_CHECKED;
+  CheckDlgButton(dialog, kCheckUseMirrors, g_script->check ? BST_CHECKED : BST_UNCHECKED);
+  // With 1 in the high word, as an accelerator key sends it.
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(g_script->button, 1), 0);
+}
+
+TEST(ConfigDialog, ShowsTheSettingAndAnswersOkWithTheBoxOrCancelWithNothing) {
+  struct Case {
+    bool initial;
+    DialogScript script;
+    std::optional<bool> answer;
+  };
+  const Case cases[] = {
+      {true, {true, IDOK}, true},
+      {true, {false, IDOK}, false},
+      {false, {true, IDOK}, true},
+      {false, {true, IDCANCEL}, std::nullopt},
+  };
+  for (Case c : cases) {
+    g_script = &c.script;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, &PressDialogButton);
+    const std::optional<bool> answer =
+        RunConfigDialog(GetModuleHandleA(nullptr), nullptr, c.initial);
+    KillTimer(nullptr, timer);
+    EXPECT_FALSE(c.script.stuck) << "the button did not end the dialog";
+    EXPECT_EQ(c.script.shown, c.initial ? 1 : 0);
+    EXPECT_EQ(answer, c.answer);
+  }
+  g_script = nullptr;
 }
 
 TEST(SystemLibrary, JoinsTheSystemDirectoryAndTheName) {

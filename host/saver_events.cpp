@@ -1,0 +1,109 @@
+// The saver's rules for what reaches its surface: in full screen, any key
+// that is not a system key, any button, a move beyond the threshold or the
+// loss of activation asks to close; closing may first ask for the password.
+#include <cstdint>
+
+#include "host/saver_window.h"
+
+namespace vorlash {
+
+namespace {
+
+int64_t Distance(int32_t a, int32_t b) {
+  const int64_t d = static_cast<int64_t>(a) - static_cast<int64_t>(b);
+  return d < 0 ? -d : d;
+}
+
+}  // namespace
+
+bool SaverWindow::Watching() const { return fullScreen_ && !state_.checkingPassword; }
+
+bool SaverWindow::HandleEvent(const Event& event) {
+  switch (event.kind) {
+    case EventKind::KeyPressed:
+      // Alt combinations and F10 are the system's, not the user's wish to stop.
+      if (!event.systemKey && Watching()) RequestClose();
+      break;
+
+    case EventKind::ButtonPressed:
+    case EventKind::ActivationLost:
+      if (Watching()) RequestClose();
+      break;
+
+    case EventKind::PointerMoved:
+      if (Watching()) {
+        // Measured from the start position, so that slow drifting adds up.
+        const ScreenPoint at = platform_.CursorPosition();
+        if (Distance(at.x, state_.startCursor.x) > state_.mouseThreshold ||
+            Distance(at.y, state_.startCursor.y) > state_.mouseThreshold) {
+          RequestClose();
+        }
+      }
+      break;
+
+    case EventKind::CloseRequested:
+      if (!fullScreen_) {
+        Close();
+      } else if (!event.systemCommand) {
+        // Only a close the saver asked for itself runs the close path; the
+        // system's close and screen-save commands are refused.
+        RunClosePath();
+      }
+      break;
+
+    case EventKind::SurfaceGone:
+      open_ = false;
+      break;
+
+    case EventKind::Quit:
+      return false;
+  }
+  return open_;
+}
+
+void SaverWindow::RequestClose() {
+  state_.closeRequested = 1;
+  RunClosePath();
+}
+
+void SaverWindow::RunClosePath() {
+  if (!state_.closeRequested || state_.checkingPassword) return;
+
+  // Unsigned, so that a wrap of the tick counter in between does no harm.
+  const uint32_t elapsed = platform_.TickCount() - state_.startTick;
+  if (elapsed <= state_.passwordDelay * 1000u) {
+    Close();
+    return;
+  }
+  PasswordCheck* check = platform_.PasswordCheckOrNull();
+  if (check == nullptr) {
+    Close();
+    return;
+  }
+
+  BeginPasswordCheck();
+  const bool mayClose = check->Verify();
+  EndPasswordCheck();
+  if (mayClose) Close();
+}
+
+void SaverWindow::BeginPasswordCheck() {
+  state_.checkingPassword = 1;
+  UpdateCursor();
+}
+
+void SaverWindow::EndPasswordCheck() {
+  state_.checkingPassword = 0;
+  UpdateCursor();
+  state_.startCursor = platform_.CursorPosition();
+}
+
+void SaverWindow::Close() {
+  if (!open_) return;
+  open_ = false;
+  platform_.DestroySurface();
+}
+
+void SaverWindow::UpdateCursor() { platform_.ShowCursor(!Watching()); }
+
+}  // namespace vorlash

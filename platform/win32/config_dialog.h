@@ -1,0 +1,25 @@
+// Dialog 104 of the resources: "Use Mirrors" (1001), OK and Cancel.
+#pragma once
+
+#include <optional>
+
+#include "platform/win32/win32_headers.h"
+
+namespace vorlash::win32 {
+
+constexpr int kConfigDialogId = 104;
+constexpr int kCheckUseMirrors = 1001;
+
+// What the dialog shows and, after OK, what the user chose; handed to the
+// procedure as the dialog's creation parameter.
+struct ConfigDialogState {
+  bool useMirrors;
+};
+
+INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Modal over owner; the choice after OK, nothing after Cancel or when the
+// dialog cannot be made.
+std::optional<bool> RunConfigDialog(HINSTANCE instance, HWND owner, bool useMirrors);
+
+}  // namespace vorlash::win32
