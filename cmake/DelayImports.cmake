@@ -2,8 +2,8 @@
 # opengl32.dll and glu32.dll through them, so that no DLL of that name is
 # loaded before the program chooses where it comes from (the notification
 # hook in platform/win32/system_gl.cpp loads them from the system folder).
-# Sets VORLASH_GL_IMPORT_LIBRARIES to the two libraries and makes the
-# interface target vorlash_windows_gl that links them.
+# Sets VORLASH_GL_IMPORT_LIBRARIES to the two libraries (vorlash::gl links
+# them on Windows).
 find_program(VORLASH_DLLTOOL ${VORLASH_MINGW_TRIPLE}-dlltool REQUIRED)
 find_program(VORLASH_NM ${VORLASH_MINGW_TRIPLE}-nm REQUIRED)
 
@@ -53,5 +53,3 @@ foreach(_dll opengl32 glu32)
   endif()
   list(APPEND VORLASH_GL_IMPORT_LIBRARIES ${_lib_file})
 endforeach()
-add_library(vorlash_windows_gl INTERFACE)
-target_link_libraries(vorlash_windows_gl INTERFACE ${VORLASH_GL_IMPORT_LIBRARIES})

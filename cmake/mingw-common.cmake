@@ -15,7 +15,7 @@ if(NOT VORLASH_WIN_DEPS AND DEFINED ENV{VORLASH_WIN_DEPS})
   set(VORLASH_WIN_DEPS $ENV{VORLASH_WIN_DEPS})
 endif()
 if(NOT VORLASH_WIN_DEPS)
-  get_filename_component(VORLASH_WIN_DEPS "${CMAKE_CURRENT_LIST_DIR}/../build/win-deps" ABSOLUTE)
+  set(VORLASH_WIN_DEPS "${CMAKE_SOURCE_DIR}/build/win-deps")
 endif()
 set(VORLASH_WIN_DEPS_PREFIX "${VORLASH_WIN_DEPS}/${VORLASH_WIN_DEPS_ARCH}")
 
@@ -29,10 +29,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VORLASH_WIN_DEPS)
 
 # libjpeg-turbo, static, with the 6b interface.
-if(EXISTS "${VORLASH_WIN_DEPS_PREFIX}/lib/libjpeg.a")
-  set(JPEG_INCLUDE_DIR "${VORLASH_WIN_DEPS_PREFIX}/include" CACHE PATH "libjpeg headers")
-  set(JPEG_LIBRARY "${VORLASH_WIN_DEPS_PREFIX}/lib/libjpeg.a" CACHE FILEPATH "static libjpeg")
+if(NOT EXISTS "${VORLASH_WIN_DEPS_PREFIX}/lib/libjpeg.a")
+  message(FATAL_ERROR "No static libjpeg in ${VORLASH_WIN_DEPS_PREFIX}: run scripts/build-win-deps")
 endif()
+set(JPEG_INCLUDE_DIR "${VORLASH_WIN_DEPS_PREFIX}/include" CACHE PATH "libjpeg headers")
+set(JPEG_LIBRARY "${VORLASH_WIN_DEPS_PREFIX}/lib/libjpeg.a" CACHE FILEPATH "static libjpeg")
 
 # GL and GDI calls as plain calls instead of dllimport ones. The GL DLLs are
 # delay-imported (cmake/DelayImports.cmake), and the i686 linker drops the

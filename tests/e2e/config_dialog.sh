@@ -4,7 +4,7 @@
 # order, and the owner named on the command line (or the active window)
 # becomes the dialog's owner.
 . "$(dirname "$0")/lib.sh"
-start_xvfb
+use_private_display
 
 dialog_visible() { window_visible "Config dialog"; }
 

@@ -2,7 +2,7 @@
 # A set-up failure shows the GTK box captioned "Error" with one OK button:
 # here a server without GLX, so no visual fits the pixel-format request.
 . "$(dirname "$0")/lib.sh"
-start_xvfb -extension GLX
+use_private_display
 
 start_saver /s
 if wait_until 20 window_visible Error; then

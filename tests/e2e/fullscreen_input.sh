@@ -2,7 +2,7 @@
 # /s under Xvfb: it draws, hides the cursor, and closes on exactly the input
 # that the host's rules name, with exit code 0.
 . "$(dirname "$0")/lib.sh"
-start_xvfb
+use_private_display
 
 # The threshold is 50 pixels from where the pointer stood at creation.
 # Each case: a position that keeps the saver, then one that closes it.

@@ -1,4 +1,4 @@
-# Shared set-up of the end-to-end tests: a private Xvfb, a fresh config
+# Shared set-up of the end-to-end tests: a private display, a fresh config
 # folder, the saver started in the background, bounded waits.
 #
 # Needs VORLASH_SAVER (the executable) and E2E_X_HELPER (x_helper) in the
@@ -15,7 +15,6 @@ for tool in VORLASH_SAVER E2E_X_HELPER; do
 done
 
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/vorlash-e2e.XXXXXX")
-E2E_XVFB_PID=""
 E2E_FAILURES=0
 SAVER_PID=""
 SAVER_RC=""
@@ -23,10 +22,6 @@ SAVER_RC=""
 e2e_cleanup() {
   if [ -n "$SAVER_PID" ] && kill -0 "$SAVER_PID" 2>/dev/null; then
     kill -KILL "$SAVER_PID" 2>/dev/null
-  fi
-  if [ -n "$E2E_XVFB_PID" ]; then
-    kill "$E2E_XVFB_PID" 2>/dev/null
-    wait "$E2E_XVFB_PID" 2>/dev/null
   fi
   rm -rf "$E2E_TMP"
 }
@@ -61,22 +56,13 @@ wait_until() {
   return 0
 }
 
-# Starts Xvfb on a free display (it picks and reports the number itself).
-# -noreset: otherwise the server resets, pointer and all, whenever its last
-# client leaves, which a test's short-lived tools do all the time.
-# Arguments, if any, go to Xvfb as well.
-start_xvfb() {
-  local numberFile="$E2E_TMP/display"
-  : >"$numberFile"
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset "$@" 3>"$numberFile" \
-    >"$E2E_TMP/xvfb.log" 2>&1 &
-  E2E_XVFB_PID=$!
-  if ! wait_until 20 grep -q '^[0-9]' "$numberFile"; then
-    echo "Xvfb did not start:" >&2
-    cat "$E2E_TMP/xvfb.log" >&2
-    exit 1
+# The display comes from tests/support/with-display, which CTest wraps
+# around every script; the configuration and home folders are the test's own.
+use_private_display() {
+  if [ -z "${DISPLAY:-}" ] || [ -z "${XVFB_PID:-}" ]; then
+    echo "run under tests/support/with-display" >&2
+    exit 2
   fi
-  export DISPLAY=":$(head -n1 "$numberFile")"
   export XDG_CONFIG_HOME="$E2E_TMP/config"
   export HOME="$E2E_TMP/home"
   mkdir -p "$XDG_CONFIG_HOME" "$HOME"

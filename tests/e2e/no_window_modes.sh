@@ -3,7 +3,7 @@
 # switches and the password change (no password libraries on Linux). Without
 # a display, the saver and the dialog report on standard error instead.
 . "$(dirname "$0")/lib.sh"
-start_xvfb
+use_private_display
 
 for args in "/x" "//s" "/" "-" "/a" "/a:5678"; do
   # shellcheck disable=SC2086

@@ -2,7 +2,7 @@
 # /p N under Xvfb: a child of N with N's outer size draws, ignores input,
 # shows the arrow, and ends cleanly when N goes away.
 . "$(dirname "$0")/lib.sh"
-start_xvfb
+use_private_display
 
 child_line() { xwininfo -tree -id "$PARENT_ID" 2>/dev/null | grep '"SaverWindow"'; }
 child_of_parent() { child_line >/dev/null; }

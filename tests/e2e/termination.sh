@@ -3,7 +3,7 @@
 # goes the ordinary way (its destruction posts the quit), the dialog ends
 # as Cancel and writes nothing. Losing the X server ends quietly too.
 . "$(dirname "$0")/lib.sh"
-start_xvfb
+use_private_display
 
 for signal in TERM INT; do
   start_fullscreen_at 320 240 || continue
@@ -35,9 +35,7 @@ fi
 
 # Last, as it takes the server down: a lost connection ends quietly too.
 start_fullscreen_at 320 240 && {
-  kill "$E2E_XVFB_PID"
-  wait "$E2E_XVFB_PID" 2>/dev/null
-  E2E_XVFB_PID=""
+  kill "$XVFB_PID"
   expect_exit_zero "/s when the X server goes"
   expect_quiet_stderr "/s when the X server goes"
 }

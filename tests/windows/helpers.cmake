@@ -1,4 +1,4 @@
-# Helpers of the Windows end-to-end tests (tests/windows/run-e2e), built with
+# Helpers of the Windows end-to-end tests (tests/windows), built with
 # the saver: the preview's parent window and stand-ins for the system's
 # password libraries. Included by platform/win32/CMakeLists.txt.
 set(_helpers ${CMAKE_CURRENT_LIST_DIR})
@@ -25,7 +25,7 @@ set_target_properties(vorlash_mpr_stub PROPERTIES OUTPUT_NAME MPR SUFFIX .DLL)
 add_custom_target(vorlash_windows_e2e_helpers
   DEPENDS vorlash_preview_host vorlash_password_stub vorlash_mpr_stub)
 
-# The Win32 layer's own tests, run under Wine by scripts/test-windows.
+# The Win32 layer's own tests, run under Wine in this folder.
 include(${PROJECT_SOURCE_DIR}/cmake/WinGTest.cmake)
 add_executable(win32_layer_tests ${_helpers}/win32_layer_test.cpp
   ${_helpers}/layer_test_resources.rc)
@@ -35,3 +35,5 @@ target_link_libraries(win32_layer_tests PRIVATE vorlash_win32 vorlash_render
 add_custom_command(TARGET win32_layer_tests POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:vorlash_mpr_stub>
           $<TARGET_FILE_DIR:win32_layer_tests>/vorlash_planted.dll)
+add_test(NAME win32_layer_tests COMMAND win32_layer_tests)
+vorlash_wine_test(win32_layer_tests)
