@@ -57,7 +57,15 @@ std::optional<bool> Win32Platform::RunConfigDialog(NativeWindow owner, bool useM
 }
 
 void Win32Platform::ShowErrorBox(const char* text, const char* caption) {
+  // The box's own message loop ends at a quit message; one from the saver's
+  // window going away meanwhile (a preview's parent closed) waits for OK.
+  errorBoxUp_ = true;
   MessageBoxA(nullptr, text, caption, MB_OK);
+  errorBoxUp_ = false;
+  if (quitDeferred_) {
+    quitDeferred_ = false;
+    PostQuitMessage(0);
+  }
 }
 
 SurfaceSetup Win32Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
@@ -205,7 +213,11 @@ LRESULT Win32Platform::HandleMessage(HWND window, UINT message, WPARAM wParam, L
       break;
     case WM_DESTROY:
       // The loop's end, on every way the window goes.
-      PostQuitMessage(0);
+      if (errorBoxUp_) {
+        quitDeferred_ = true;
+      } else {
+        PostQuitMessage(0);
+      }
       if (!destroying_) {
         window_ = nullptr;
         events_.push_back(Event{EventKind::SurfaceGone});
