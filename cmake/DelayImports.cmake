@@ -2,6 +2,8 @@
 # opengl32.dll and glu32.dll through them, so that no DLL of that name is
 # loaded before the program chooses where it comes from (the notification
 # hook in platform/win32/system_gl.cpp loads them from the system folder).
+# A program that links them calls LoadSystemGlLibraries before any GL call:
+# it also binds every import at once, which the x86_64 resolving stub needs.
 # Sets VORLASH_GL_IMPORT_LIBRARIES to the two libraries (vorlash::gl links
 # them on Windows).
 find_program(VORLASH_DLLTOOL ${VORLASH_MINGW_TRIPLE}-dlltool REQUIRED)
