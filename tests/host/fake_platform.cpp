@@ -117,9 +117,11 @@ NativeWindow FakePlatform::ForegroundWindow() {
   return foreground;
 }
 
-std::optional<bool> FakePlatform::RunConfigDialog(NativeWindow owner, bool useMirrors) {
+std::optional<bool> FakePlatform::RunConfigDialog(NativeWindow owner, bool useMirrors,
+                                                  const std::function<bool(bool)>& store) {
   log.push_back("RunConfigDialog owner=" + std::to_string(owner) +
                 " shows=" + std::to_string(useMirrors));
+  if (dialogAnswer) storeKept = store(*dialogAnswer);
   return dialogAnswer;
 }
 

@@ -49,7 +49,10 @@ class FakePlatform : public Platform {
   std::string FullCommandLine() override { return commandLine; }
   NativeWindow ForegroundWindow() override;
   SettingsStore& Settings() override { return settings; }
-  std::optional<bool> RunConfigDialog(NativeWindow owner, bool useMirrors) override;
+  // Answers dialogAnswer, handing it to store first; storeKept records
+  // the store's answer.
+  std::optional<bool> RunConfigDialog(NativeWindow owner, bool useMirrors,
+                                      const std::function<bool(bool)>& store) override;
   void ShowErrorBox(const char* text, const char* caption) override;
 
   SurfaceSetup CreateSurface(SurfaceKind kind, NativeWindow parent) override;
@@ -83,6 +86,7 @@ class FakePlatform : public Platform {
   NativeWindow foreground = 0x4242;
   FakeSettingsStore settings;
   std::optional<bool> dialogAnswer;  // none: cancelled
+  std::optional<bool> storeKept;     // none: store never called
   SurfaceSetup surfaceSetup = SurfaceSetup::Created;
   SurfaceSize size = {1280, 1024};
   GlSetup glSetup = GlSetup::Ready;

@@ -180,6 +180,9 @@ TEST_F(SaverWindowTest, SetUpFailures) {
       {"choose-preview", Preview, SurfaceSetup::Created, GlSetup::NoPixelFormat,
        "ErrorBox Error: ChoosePixelFormat() failed:  Cannot find a suitable pixel format.", false},
       {"preview without parent", Preview, SurfaceSetup::Failed, GlSetup::Ready, nullptr, false},
+      // The platform has told why itself.
+      {"context told", FullScreen, SurfaceSetup::Created, GlSetup::Failed, nullptr, true},
+      {"context told, preview", Preview, SurfaceSetup::Created, GlSetup::Failed, nullptr, false},
   };
   for (const Case& c : cases) {
     testing::FakePlatform p;
@@ -208,6 +211,29 @@ TEST_F(SaverWindowTest, ContextFailureRunsOnAsBefore) {
   Run(FullScreen);
   EXPECT_EQ(platform.Count("ErrorBox"), 0);
   EXPECT_EQ(platform.Count("RenderFrame"), 3);
+}
+
+// A new size reaches the renderer before the next frame, as the size the
+// platform now answers.
+TEST_F(SaverWindowTest, AResizedSurfaceResizesTheRendererFirst) {
+  class SizedRenderer : public RecordingRenderer {
+   public:
+    void Resize(int32_t w, int32_t h) override {
+      platform->log.push_back("Resize " + std::to_string(w) + "x" + std::to_string(h));
+    }
+  };
+  RecordingRenderer::framesBeforeKey = 0;  // never
+  platform.Queue(EventKind::SurfaceResized);
+  platform.size = {300, 200};
+  platform.Queue(EventKind::SurfaceGone);
+  Run(Preview, 9, [](int32_t, int32_t) -> FrameRenderer* { return new SizedRenderer(); });
+  std::vector<std::string> order;
+  for (const std::string& entry : platform.log) {
+    if (entry.rfind("Resize", 0) == 0 || entry == "RenderFrame") order.push_back(entry);
+  }
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(order.front(), "Resize 300x200");
+  EXPECT_EQ(platform.Count("Resize"), 1);
 }
 
 TEST_F(SaverWindowTest, NoRendererClosesInsteadOfLooping) {
