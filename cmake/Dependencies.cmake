@@ -20,14 +20,16 @@ endif()
 
 # vorlash::gl: OpenGL 1.1 and GLU, for every library that draws.
 #   Linux: the system's GL (Mesa through GLX) and GLU.
-#   Windows: opengl32 and glu32.
+#   Windows: opengl32 and glu32, delay-imported and loaded from the system
+#   folder only (cmake/DelayImports.cmake, platform/win32/system_gl.cpp).
 # A program that draws without a window (the GL tests, the fuzzer, the frame
 # driver) sets its property VORLASH_GL to "osmesa" and gets OSMesa instead,
 # with GLU linked statically so that nothing pulls libGL into it.
 add_library(vorlash_gl INTERFACE)
 add_library(vorlash::gl ALIAS vorlash_gl)
 if(WIN32)
-  target_link_libraries(vorlash_gl INTERFACE glu32 opengl32)
+  include(${CMAKE_CURRENT_LIST_DIR}/DelayImports.cmake)
+  target_link_libraries(vorlash_gl INTERFACE ${VORLASH_GL_IMPORT_LIBRARIES})
 else()
   set(_headless "$<STREQUAL:$<TARGET_PROPERTY:VORLASH_GL>,osmesa>")
   target_link_libraries(vorlash_gl INTERFACE

@@ -64,6 +64,8 @@ class Win32Platform : public Platform {
   HWND window_ = nullptr;
   bool fullScreen_ = false;
   bool destroying_ = false;  // inside DestroySurface
+  bool errorBoxUp_ = false;   // inside ShowErrorBox
+  bool quitDeferred_ = false; // the window went while the box was up
   SurfaceSize size_ = {0, 0};
   HDC dc_ = nullptr;
   HGLRC context_ = nullptr;

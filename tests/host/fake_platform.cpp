@@ -40,6 +40,7 @@ bool FakeSettingsStore::QueryValue(SettingsKey key, const char* name, unsigned c
   const auto& bytes = it->second.data;
   if (bytes.size() > *size) return false;
   std::copy(bytes.begin(), bytes.end(), data);
+  if (scribblesPastData) std::fill(data + bytes.size(), data + *size, static_cast<unsigned char>(0xEE));
   *size = static_cast<uint32_t>(bytes.size());
   return true;
 }

@@ -35,6 +35,7 @@ class FakeSettingsStore : public SettingsStore {
 
   std::map<std::string, Key> keys;
   bool createFails = false;
+  bool scribblesPastData = false;  // a store that leaves junk after the value's bytes
   std::vector<std::string> log;
   int openHandles = 0;
 };

@@ -30,7 +30,8 @@ class RecordingRenderer : public FrameRenderer {
     answers.erase(answers.begin());
     return drawn;
   }
-  int32_t PauseMs() const override { return 41; }
+  int32_t PauseMs() const override { return pause; }
+  static int32_t pause;
   ~RecordingRenderer() override { platform->log.push_back("~Renderer"); }
 };
 testing::FakePlatform* RecordingRenderer::platform = nullptr;
@@ -40,6 +41,7 @@ int32_t RecordingRenderer::height = 0;
 int RecordingRenderer::framesBeforeKey = 0;
 std::vector<uint32_t> RecordingRenderer::flags;
 std::vector<bool> RecordingRenderer::answers;
+int32_t RecordingRenderer::pause = 41;
 
 FrameRenderer* CreateRecording(int32_t w, int32_t h) {
   RecordingRenderer::width = w;
@@ -56,6 +58,7 @@ class SaverWindowTest : public HostTest {
     RecordingRenderer::framesBeforeKey = 3;
     RecordingRenderer::flags.clear();
     RecordingRenderer::answers.clear();
+    RecordingRenderer::pause = 41;
   }
   void Run(RunMode mode, NativeWindow parent = kNoWindow,
            RendererFactory factory = &CreateRecording) {
@@ -115,6 +118,19 @@ TEST_F(SaverWindowTest, SwapsOnlyFramesThatWereDrawn) {
   EXPECT_EQ(frames, (std::vector<std::string>{"RenderFrame", "Swap", "RenderFrame", "RenderFrame",
                                               "RenderFrame", "Swap"}));
   EXPECT_EQ(platform.Count("Sleep 41"), 4) << "every frame pauses, drawn or not";
+}
+
+TEST_F(SaverWindowTest, PauseAsTheRendererAsksNeverNegative) {
+  const std::pair<int32_t, const char*> cases[] = {{1, "Sleep 1"}, {0, "Sleep 0"}, {-5, "Sleep 0"}, {1000, "Sleep 1000"}};
+  for (const auto& [pause, sleep] : cases) {
+    SCOPED_TRACE(pause);
+    testing::FakePlatform p;
+    RecordingRenderer::platform = &p;
+    RecordingRenderer::pause = pause;
+    RecordingRenderer::framesBeforeKey = 1;
+    SaverWindow(p, state, FullScreen).Run(kNoWindow, &CreateRecording);
+    EXPECT_EQ(p.Calls("Sleep"), std::vector<std::string>{sleep});
+  }
 }
 
 TEST_F(SaverWindowTest, QuitEndsTheLoopAndTakesDown) {
@@ -226,6 +242,11 @@ TEST_F(SaverWindowTest, NoRendererClosesInsteadOfLooping) {
   EXPECT_EQ(platform.Count("RenderFrame"), 0);
   EXPECT_FALSE(platform.screenSaverRunning);
   EXPECT_EQ(platform.Count("ReleaseGl"), 1);
+  // Taken down as a close is: the surface first, then GL.
+  const auto& log = platform.log;
+  const std::vector<std::string> tail(log.end() - 4, log.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"DestroySurface", "ReleaseGl", "DestroySurface (gone)",
+                                            "SetScreenSaverRunning 0"}));
 }
 
 }  // namespace

@@ -1,0 +1,123 @@
+// Image sizes from a header are checked before anything is allocated: a
+// crafted header whose byte count passes 4 GiB would wrap around on a 32-bit
+// build and the decoder would write past a small buffer. Needs no GL: the
+// image is refused before the upload.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "textures/image_size.h"
+#include "textures/mask_texture.h"
+#include "textures/resource_lookup.h"
+
+namespace vorlash {
+namespace {
+
+TEST(CheckedImageBytes, RefusesWhatDoesNotFitAndCountsWhatDoes) {
+  struct Case {
+    uint32_t width, height, components;
+    bool fits;
+    size_t row, total;
+  };
+  const Case cases[] = {
+      {512, 64, 1, true, 512, 32768},
+      {13, 5, 3, true, 39, 195},
+      {0, 64, 1, false, 0, 0},
+      {64, 0, 1, false, 0, 0},
+      {64, 64, 0, false, 0, 0},
+      // Rows and images of 2^31 bytes and more: beyond what GL counts.
+      {65500, 32785, 1, true, 65500, 2147417500},  // image plus its slack row just fit
+      {65500, 32786, 1, false, 0, 0},
+      {65500, 21857, 3, false, 0, 0},  // with its slack row 2^32 + 129704 bytes
+      {0xFFFFFFFFu, 0xFFFFFFFFu, 4, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ImageBytes bytes{7, 7};
+    EXPECT_EQ(CheckedImageBytes(c.width, c.height, c.components, &bytes), c.fits)
+        << c.width << " x " << c.height << " x " << c.components;
+    if (c.fits) {
+      EXPECT_EQ(bytes.row, c.row);
+      EXPECT_EQ(bytes.total, c.total);
+    }
+  }
+}
+
+// A small real JPEG whose frame header is then made to declare other sizes.
+std::vector<unsigned char> JpegDeclaring(uint16_t width, uint16_t height, int components) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr errors;
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = 16;
+  cinfo.image_height = 16;
+  cinfo.input_components = components;
+  cinfo.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+  jpeg_set_defaults(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<unsigned char> samples(16 * static_cast<size_t>(components), 128);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = samples.data();
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  std::vector<unsigned char> jpeg(buffer, buffer + size);
+  jpeg_destroy_compress(&cinfo);
+  std::free(buffer);
+
+  // SOF0: FF C0, length, precision, height, width.
+  for (size_t i = 0; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = static_cast<unsigned char>(height >> 8);
+      jpeg[i + 6] = static_cast<unsigned char>(height & 0xFF);
+      jpeg[i + 7] = static_cast<unsigned char>(width >> 8);
+      jpeg[i + 8] = static_cast<unsigned char>(width & 0xFF);
+      return jpeg;
+    }
+  }
+  ADD_FAILURE() << "no baseline frame header";
+  return jpeg;
+}
+
+std::vector<unsigned char> g_served;
+
+bool ServeCrafted(const char*, ResourceBytes* out) {
+  out->data = g_served.data();
+  out->byteCount = static_cast<uint32_t>(g_served.size());
+  return true;
+}
+
+TEST(CraftedHeader, ImageWhoseSizesDoNotFitIsAFailedLoad) {
+  struct Case {
+    const char* what;
+    uint16_t width, height;
+    int components;
+  };
+  const Case cases[] = {
+      // 65500 x 21857 RGB: 4,294,900,500 bytes, and with the slack row past
+      // 2^32, which a 32-bit size_t wraps to 129,704.
+      {"RGB wrapping 32 bits", 65500, 21857, 3},
+      // 65500 x 65500 grey: fits 32 bits, not GL's byte count.
+      {"grey past GL's limit", 65500, 65500, 1},
+  };
+  SetResourceLookup(&ServeCrafted);
+  for (const Case& c : cases) {
+    g_served = JpegDeclaring(c.width, c.height, c.components);
+    MaskTexture texture{};
+    EXPECT_FALSE(LoadMaskTexture(&texture, "CRAFTED")) << c.what;
+    EXPECT_EQ(texture.pixels, nullptr) << c.what;
+    EXPECT_EQ(texture.textureName, 0u) << c.what;
+  }
+  SetResourceLookup(nullptr);
+}
+
+}  // namespace
+}  // namespace vorlash
