@@ -93,7 +93,12 @@ fi
 "${as_other[@]}" env XDG_CONFIG_HOME="$readonly_home" HOME="$readonly_home" "$VORLASH_SAVER" /c \
   >"$E2E_TMP/saver.out" 2>"$E2E_TMP/saver.err" 4>&- &
 SAVER_PID=$!
-dialog_height() { xwininfo -id "$(window_named "Config dialog")" 2>/dev/null | awk '/Height:/{print $2}'; }
+# Nothing once the dialog is gone (xwininfo without an id would wait for a click).
+dialog_height() {
+  local id
+  id=$(window_named "Config dialog")
+  [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | awk '/Height:/{print $2}'
+}
 if wait_until 20 dialog_visible; then
   before=$(dialog_height)
   xdotool key Return
