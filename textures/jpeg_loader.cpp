@@ -105,19 +105,24 @@ bool LoadMaskTexture(MaskTexture* texture, const char* resourceName) {
   }
 
   AttachResourceSource(&cinfo, span);
+  // The library's whole-image buffers (progressive and multi-scan images)
+  // stay within this; past it the library stops with an error instead.
+  cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
   jpeg_read_header(&cinfo, TRUE);
-  jpeg_start_decompress(&cinfo);
-
-  texture->width = cinfo.output_width;
-  texture->height = cinfo.output_height;
-  texture->bitsPerPixel = 8 * cinfo.output_components;
 
   // Sizes come from the stream; a header whose sizes do not fit is a bad
-  // image, never a wrapped-around allocation.
+  // image, never a wrapped-around or absurd allocation. Checked before the
+  // decoder sets up its own buffers for those sizes.
+  jpeg_calc_output_dimensions(&cinfo);
   ImageBytes sizes;
   unsigned char* pixels = nullptr;
   if (CheckedImageBytes(cinfo.output_width, cinfo.output_height,
-                        static_cast<uint32_t>(cinfo.output_components), &sizes)) {
+                        static_cast<uint32_t>(cinfo.output_components), &sizes) &&
+      sizes.total <= kMaxDecodedImageBytes) {
+    jpeg_start_decompress(&cinfo);
+    texture->width = cinfo.output_width;
+    texture->height = cinfo.output_height;
+    texture->bitsPerPixel = 8 * cinfo.output_components;
     // One zeroed row of slack after the image: GLU, when it stretches a
     // side to a power of two, reads one row past the last.
     pixels = static_cast<unsigned char*>(std::malloc(sizes.total + sizes.row));

@@ -107,6 +107,8 @@ TEST(CraftedHeader, ImageWhoseSizesDoNotFitIsAFailedLoad) {
       {"RGB wrapping 32 bits", 65500, 21857, 3},
       // 65500 x 65500 grey: fits 32 bits, not GL's byte count.
       {"grey past GL's limit", 65500, 65500, 1},
+      // 16400 x 16400 grey: 268,960,000 bytes, past the loader's 256 MiB.
+      {"grey past the loader's budget", 16400, 16400, 1},
   };
   SetResourceLookup(&ServeCrafted);
   for (const Case& c : cases) {
