@@ -7,16 +7,26 @@
 // which the driver does when the frame is flushed.
 //
 // Usage: vorlash-frame-work WIDTH HEIGHT WARM_FRAMES MEASURED_FRAMES [PIXELS_OUT]
+//        vorlash-frame-work --layers WIDTH HEIGHT WARM_FRAMES MEASURED_FRAMES
 // With PIXELS_OUT the last frame's RGBA pixels are written there, so that a
 // change meant to be faster can be shown to draw exactly the same frames.
+//
+// --layers draws the same frames with a glFinish after each layer of the
+// picture and prints, per layer, the milliseconds per frame of the main
+// thread's CPU, of the whole process's CPU (the rasterizer threads
+// included) and of the wall clock. The finishes cost a little of their own;
+// the split, not the sum, is the point.
 #include <valgrind/callgrind.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <memory>
 
 #include "effect/disc_effect.h"
+#include "render/gl_headers.h"
 #include "render/frame_clock.h"
 #include "render/kaleido_renderer.h"
 #include "resources/embedded_resources.h"
@@ -30,9 +40,86 @@ int64_t MillisecondRate() { return 1000; }
 int64_t Counter() { return g_nowMs; }
 int64_t FixedCalendar() { return 1700000000; }
 
+double Seconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The layers of one frame, in drawing order.
+enum Layer { kFrameStart, kGradient, kClouds, kLogo, kSprites, kFrameEnd, kLayerCount };
+const char* const kLayerNames[kLayerCount] = {
+    "clear, camera, animate", "gradient", "clouds (two layers)", "logo", "sprites (every wedge)",
+    "flush"};
+
+struct LayerClock {
+  double thread[kLayerCount] = {};
+  double process[kLayerCount] = {};
+  double wall[kLayerCount] = {};
+  double lastThread = 0, lastProcess = 0, lastWall = 0;
+  bool on = false;
+
+  void Restart() {
+    glFinish();
+    lastThread = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    lastProcess = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    lastWall = Seconds(CLOCK_MONOTONIC);
+  }
+  // Charges everything since the last mark, rasterization included, to the layer.
+  void Charge(Layer layer) {
+    glFinish();
+    const double t = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    const double p = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double w = Seconds(CLOCK_MONOTONIC);
+    if (on) {
+      thread[layer] += t - lastThread;
+      process[layer] += p - lastProcess;
+      wall[layer] += w - lastWall;
+    }
+    lastThread = t;
+    lastProcess = p;
+    lastWall = w;
+  }
+};
+
+LayerClock g_layers;
+
+// The disc effect with a mark between its layers; the GL calls and their
+// order are those of the effect itself.
+class LayeredDiscEffect : public vorlash::DiscEffect {
+ public:
+  using DiscEffect::DiscEffect;
+
+  void BeginScene() override {
+    g_layers.Charge(kFrameStart);
+    const float t = renderer->time;
+    DrawBackdropGradient(t);
+    g_layers.Charge(kGradient);
+    BeginBackdropMasks();
+    DrawBackdropClouds(t);
+    g_layers.Charge(kClouds);
+    DrawBackdropLogo();
+    g_layers.Charge(kLogo);
+    BeginWedgeState(t);
+  }
+  void EndScene() override {
+    g_layers.Charge(kSprites);
+    DiscEffect::EndScene();
+  }
+};
+
+vorlash::SaverEffect* CreateLayeredDiscEffect(vorlash::KaleidoRenderer* renderer) {
+  return new LayeredDiscEffect(renderer);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool layers = argc > 1 && std::strcmp(argv[1], "--layers") == 0;
+  if (layers) {
+    --argc;
+    ++argv;
+  }
   if (argc != 5 && argc != 6) {
     std::fprintf(stderr, "usage: %s WIDTH HEIGHT WARM_FRAMES MEASURED_FRAMES [PIXELS_OUT]\n",
                  argv[0]);
@@ -53,18 +140,28 @@ int main(int argc, char** argv) {
   vorlash::SetPerformanceCounterSource({&MillisecondRate, &Counter});
   vorlash::SetCalendarTimeSource(&FixedCalendar);
 
-  auto renderer =
-      std::make_unique<vorlash::KaleidoRenderer>(width, height, &vorlash::CreateDiscEffect);
+  auto renderer = std::make_unique<vorlash::KaleidoRenderer>(
+      width, height, layers ? &CreateLayeredDiscEffect : &vorlash::CreateDiscEffect);
   // 30 frames a second in whole milliseconds: 33, 33, 34.
   auto frame = [&](int i) {
     g_nowMs += (i % 3 == 2) ? 34 : 33;
+    if (layers) g_layers.Restart();
     renderer->RenderFrame(vorlash::FrameFlagMirrors);
+    if (layers) g_layers.Charge(kFrameEnd);
   };
   int i = 0;
   for (; i < warm; ++i) frame(i);
   CALLGRIND_ZERO_STATS;
+  g_layers.on = layers;
   for (int n = 0; n < measured; ++n, ++i) frame(i);
   CALLGRIND_DUMP_STATS_AT("measured frames");
+  if (layers) {
+    for (int l = 0; l < kLayerCount; ++l) {
+      std::printf("layer\t%s\t%.3f\t%.3f\t%.3f\n", kLayerNames[l],
+                  g_layers.thread[l] * 1000.0 / measured, g_layers.process[l] * 1000.0 / measured,
+                  g_layers.wall[l] * 1000.0 / measured);
+    }
+  }
   std::printf("frames %d wedges %d\n", measured, renderer->currentConfig->wedgeCount);
   if (argc == 6) {
     FILE* out = std::fopen(argv[5], "wb");

@@ -16,11 +16,15 @@
 #include <unistd.h>
 
 /* The file's layout, eight-byte fields: what scripts/bench reads. */
+#define SWAP_RING 8192
 struct SwapCounts {
   uint64_t swaps;
   int64_t firstSwapRealtimeNs; /* CLOCK_REALTIME, comparable with date +%s%N */
   int64_t lastSwapRealtimeNs;
   int64_t loadedRealtimeNs; /* when this library was loaded into the program */
+  /* CLOCK_MONOTONIC time at which swap number n returned, at [n % SWAP_RING],
+   * for the spread of frame intervals. */
+  int64_t swapMonotonicNs[SWAP_RING];
 };
 
 typedef void (*SwapFunction)(void* display, unsigned long drawable);
@@ -59,9 +63,13 @@ __attribute__((constructor)) static void OpenCounts(void) {
 static void CountSwap(void) {
   if (counts == NULL) return;
   const int64_t now = RealtimeNs();
+  struct timespec mono;
+  clock_gettime(CLOCK_MONOTONIC, &mono);
   if (counts->swaps == 0) counts->firstSwapRealtimeNs = now;
   counts->lastSwapRealtimeNs = now;
-  __atomic_add_fetch(&counts->swaps, 1, __ATOMIC_RELAXED);
+  counts->swapMonotonicNs[counts->swaps % SWAP_RING] =
+      (int64_t)mono.tv_sec * 1000000000 + mono.tv_nsec;
+  __atomic_add_fetch(&counts->swaps, 1, __ATOMIC_RELEASE);
 }
 
 void glXSwapBuffers(void* display, unsigned long drawable) {

@@ -14,7 +14,11 @@ else()
   endif()
   find_library(GLU_LIBRARY NAMES GLU REQUIRED)
   find_library(GLU_STATIC_LIBRARY NAMES libGLU.a REQUIRED)
-  find_library(OSMESA_LIBRARY NAMES OSMesa REQUIRED)
+  # Only what draws without a window needs it; building the saver alone
+  # (scripts/run) does not.
+  if(VORLASH_BUILD_TESTS OR VORLASH_FUZZ OR VORLASH_BENCH)
+    find_library(OSMESA_LIBRARY NAMES OSMesa REQUIRED)
+  endif()
 endif()
 
 # vorlash::gl: OpenGL 1.1 and GLU, for every library that draws.

@@ -70,9 +70,14 @@ float CloudScale(int32_t viewportWidth, int32_t viewportHeight) {
 
 void DiscEffect::BeginScene() {
   const float t = renderer ? renderer->time : 0.0f;
-  const int32_t viewportWidth = renderer ? renderer->viewportWidth : 0;
-  const int32_t viewportHeight = renderer ? renderer->viewportHeight : 0;
+  DrawBackdropGradient(t);
+  BeginBackdropMasks();
+  DrawBackdropClouds(t);
+  DrawBackdropLogo();
+  BeginWedgeState(t);
+}
 
+void DiscEffect::DrawBackdropGradient(float t) {
   // Gradient, black at the top to light grey-blue, one turn every 45 seconds.
   // Texturing and blending are off here: the last EndScene (or GL's defaults) left them so.
   glDisable(GL_CULL_FACE);
@@ -87,7 +92,9 @@ void DiscEffect::BeginScene() {
   glVertex3f(-32.0f, -32.0f, -10.0f);
   glEnd();
   glPopMatrix();
+}
 
+void DiscEffect::BeginBackdropMasks() {
   // Everything after the gradient is blended masks, in painter's order.
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -95,7 +102,11 @@ void DiscEffect::BeginScene() {
   glCullFace(GL_BACK);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_TEXTURE_2D);
+}
 
+void DiscEffect::DrawBackdropClouds(float t) {
+  const int32_t viewportWidth = renderer ? renderer->viewportWidth : 0;
+  const int32_t viewportHeight = renderer ? renderer->viewportHeight : 0;
   // Clouds, one turn every 240 seconds, two layers half a five-second cycle apart.
   glPushMatrix();
   const float k = CloudScale(viewportWidth, viewportHeight);
@@ -111,7 +122,9 @@ void DiscEffect::BeginScene() {
   // Centred on the texture's seam, so it shows other clouds than the first layer.
   DrawCloudLayer(p2, 1.0f);
   glPopMatrix();
+}
 
+void DiscEffect::DrawBackdropLogo() {
   // Logo strip, lower right, in the 512 x 32 image's proportions.
   glBindTexture(GL_TEXTURE_2D, TextureName(textures ? &textures->logo : nullptr));
   glPushMatrix();
@@ -128,7 +141,9 @@ void DiscEffect::BeginScene() {
   glVertex3f(-2.0f, 0.125f, 0.0f);
   glEnd();
   glPopMatrix();
+}
 
+void DiscEffect::BeginWedgeState(float t) {
   // Left for the wedges: the discs texture, and a counter-rotation of the
   // whole kaleidoscope that stays pushed until EndScene.
   glBindTexture(GL_TEXTURE_2D, TextureName(textures ? &textures->discs : nullptr));

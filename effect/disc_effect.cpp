@@ -49,6 +49,8 @@ DiscEffect::DiscEffect(KaleidoRenderer* owner) : SaverEffect(owner) {
 DiscEffect::~DiscEffect() {
   delete[] sprites;
   sprites = nullptr;
+  delete[] wedgeVertices;
+  wedgeVertices = nullptr;
   // The GL texture objects go with the context.
   delete textures;
   textures = nullptr;
@@ -62,6 +64,7 @@ void DiscEffect::Start() {
     const float phase = static_cast<float>(i) * kOneOver99;
     sprites[i].Init(*this, phase);
   }
+  wedgeVerticesStale = true;
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
@@ -84,12 +87,20 @@ void DiscEffect::Animate() {
   randomImages = true;
   if (!sprites) return;
   for (int i = 0; i < kDiscSpriteCount; ++i) sprites[i].Update(*this);
+  wedgeVerticesStale = true;
 }
 
 void DiscEffect::DrawWedge() {
   if (!sprites) return;
+  // The wedge's content is the same for every image of a frame: the quads
+  // are placed once, and each image is one batch.
+  if (!wedgeVertices) wedgeVertices = new SpriteVertex[4 * kDiscSpriteCount];
+  if (wedgeVerticesStale) {
+    for (int i = 0; i < kDiscSpriteCount; ++i) sprites[i].WriteQuad(&wedgeVertices[4 * i]);
+    wedgeVerticesStale = false;
+  }
   // Array order, no sorting: depth testing is off, so later sprites cover earlier ones.
-  for (int i = 0; i < kDiscSpriteCount; ++i) sprites[i].Draw();
+  DrawSpriteQuads(wedgeVertices, kDiscSpriteCount);
 }
 
 void DiscEffect::StepDrift() {

@@ -24,6 +24,14 @@ class DiscEffect : public SaverEffect {
   void EndScene() override;
 
   void LoadTextures();
+
+  // BeginScene's layers, in the order it draws them; apart so that each
+  // layer's cost can be measured on its own.
+  void DrawBackdropGradient(float t);
+  void BeginBackdropMasks();
+  void DrawBackdropClouds(float t);
+  void DrawBackdropLogo();
+  void BeginWedgeState(float t);
   void StepDrift();
 
   DiscSprite* sprites = nullptr;  // kDiscSpriteCount of them, owned
@@ -39,6 +47,9 @@ class DiscEffect : public SaverEffect {
   int32_t imageCount = 8;
   EffectTextures* textures = nullptr;  // owned
   bool randomImages = false;
+  // Every sprite's quad for this frame, written once and drawn per wedge image.
+  SpriteVertex* wedgeVertices = nullptr;  // 4 * kDiscSpriteCount, owned
+  bool wedgeVerticesStale = true;
 };
 
 SaverEffect* CreateDiscEffect(KaleidoRenderer* renderer);

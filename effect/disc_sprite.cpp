@@ -97,30 +97,63 @@ void DiscSprite::Update(DiscEffect& owner) {
   angle = spin * phase;
 }
 
-void DiscSprite::Draw() {
-  glPushMatrix();
-  glTranslatef(position.x, position.y, position.z);
-  glRotatef(angle, 0.0f, 0.0f, 1.0f);
+void DiscSprite::WriteQuad(SpriteVertex* corners) const {
+  // Translate, rotate about z, scale by (k, k, 1), composed as GL composes
+  // them: the rotation's sine and cosine in double, rounded to single.
+  const double radians = static_cast<double>(angle) * 3.14159265358979323846 / 180.0;
+  const float sine = static_cast<float>(std::sin(radians));
+  const float cosine = static_cast<float>(std::cos(radians));
   // Grows to one and a half times its base scale over a life.
   const float k = scale * (phase * 0.5f + 1.0f);
-  glScalef(k, k, 1.0f);
+  const float m00 = cosine * k, m01 = -sine * k;
+  const float m10 = sine * k, m11 = cosine * k;
 
   const float uRight = cellU + cellWidth;
   const float vBottom = cellV + cellHeight;
-  glBegin(GL_QUADS);
-  glNormal3f(0.0f, 0.0f, 1.0f);
-  glColor4f(color[0], color[1], color[2], color[3]);
-  glTexCoord2f(cellU, vBottom);
-  glVertex3f(-1.0f, -halfHeight, 0.0f);
-  glTexCoord2f(uRight, vBottom);
-  glVertex3f(1.0f, -halfHeight, 0.0f);
-  glTexCoord2f(uRight, cellV);
-  glVertex3f(1.0f, halfHeight, 0.0f);
-  glTexCoord2f(cellU, cellV);
-  glVertex3f(-1.0f, halfHeight, 0.0f);
-  glEnd();
+  const float corner[4][4] = {
+      {-1.0f, -halfHeight, cellU, vBottom},
+      {1.0f, -halfHeight, uRight, vBottom},
+      {1.0f, halfHeight, uRight, cellV},
+      {-1.0f, halfHeight, cellU, cellV},
+  };
+  for (int i = 0; i < 4; ++i) {
+    SpriteVertex& v = corners[i];
+    v.s = corner[i][2];
+    v.t = corner[i][3];
+    v.r = color[0];
+    v.g = color[1];
+    v.b = color[2];
+    v.a = color[3];
+    v.nx = 0.0f;
+    v.ny = 0.0f;
+    v.nz = 1.0f;
+    v.x = m00 * corner[i][0] + m01 * corner[i][1] + position.x;
+    v.y = m10 * corner[i][0] + m11 * corner[i][1] + position.y;
+    v.z = position.z;
+  }
+}
 
-  glPopMatrix();
+void DiscSprite::Draw() {
+  SpriteVertex corners[4];
+  WriteQuad(corners);
+  DrawSpriteQuads(corners, 1);
+}
+
+void DrawSpriteQuads(const SpriteVertex* vertices, int quadCount) {
+  if (quadCount <= 0) return;
+  // Vertex arrays are OpenGL 1.1: one call draws every quad.
+  glInterleavedArrays(GL_T2F_C4F_N3F_V3F, 0, vertices);
+  glDrawArrays(GL_QUADS, 0, 4 * quadCount);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  // The current values are left as the last corner's, as drawing the
+  // corners one call at a time would leave them.
+  const SpriteVertex& last = vertices[4 * quadCount - 1];
+  glTexCoord2f(last.s, last.t);
+  glColor4f(last.r, last.g, last.b, last.a);
+  glNormal3f(last.nx, last.ny, last.nz);
 }
 
 }  // namespace vorlash

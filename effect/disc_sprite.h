@@ -10,6 +10,15 @@ struct Vec3f {
   float x, y, z;
 };
 
+// One corner of a sprite's quad, laid out as GL_T2F_C4F_N3F_V3F for
+// glInterleavedArrays, with the position already in the wedge's coordinates.
+struct SpriteVertex {
+  float s, t;
+  float r, g, b, a;
+  float nx, ny, nz;
+  float x, y, z;
+};
+
 struct DiscSprite {
   Vec3f position;
   float phase;
@@ -27,7 +36,13 @@ struct DiscSprite {
   void Init(DiscEffect& effect, float startPhase);
   void Respawn(const DiscEffect& effect);
   void Update(DiscEffect& effect);
+  // The quad's four corners, counter-clockwise from the lower left, already
+  // moved, turned and scaled into the wedge's coordinates.
+  void WriteQuad(SpriteVertex* corners) const;
   void Draw();
 };
+
+// Draws quads of four corners each in one batch; leaves no array enabled.
+void DrawSpriteQuads(const SpriteVertex* vertices, int quadCount);
 
 }  // namespace vorlash

@@ -52,8 +52,13 @@ NativeWindow Win32Platform::ForegroundWindow() {
   return reinterpret_cast<NativeWindow>(GetForegroundWindow());
 }
 
-std::optional<bool> Win32Platform::RunConfigDialog(NativeWindow owner, bool useMirrors) {
-  return win32::RunConfigDialog(instance_, reinterpret_cast<HWND>(owner), useMirrors);
+std::optional<bool> Win32Platform::RunConfigDialog(NativeWindow owner, bool useMirrors,
+                                                   const std::function<bool(bool)>& store) {
+  const std::optional<bool> choice =
+      win32::RunConfigDialog(instance_, reinterpret_cast<HWND>(owner), useMirrors);
+  // As the registry's writes, a failed store is not reported here.
+  if (choice) store(*choice);
+  return choice;
 }
 
 void Win32Platform::ShowErrorBox(const char* text, const char* caption) {

@@ -26,7 +26,8 @@ class Win32Platform : public Platform {
   std::string FullCommandLine() override;
   NativeWindow ForegroundWindow() override;
   SettingsStore& Settings() override { return registry_; }
-  std::optional<bool> RunConfigDialog(NativeWindow owner, bool useMirrors) override;
+  std::optional<bool> RunConfigDialog(NativeWindow owner, bool useMirrors,
+                                      const std::function<bool(bool)>& store) override;
   void ShowErrorBox(const char* text, const char* caption) override;
 
   SurfaceSetup CreateSurface(SurfaceKind kind, NativeWindow parent) override;
