@@ -1,7 +1,8 @@
 # Installs the Linux saver where XScreenSaver keeps its own hacks, and makes
 # a Debian package of it: `cmake --install build/linux` or, in the build
 # folder, `cpack -G DEB`.
-if(WIN32)
+# (Fuzz builds make no saver to package.)
+if(WIN32 OR VORLASH_FUZZ)
   return()
 endif()
 

@@ -6,15 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <vector>
 
-#include <jpeglib.h>
-
+#include "tests/textures/jpeg_fixtures.h"
 #include "textures/image_size.h"
 #include "textures/mask_texture.h"
-#include "textures/resource_lookup.h"
 
 namespace vorlash {
 namespace {
@@ -49,50 +44,23 @@ TEST(CheckedImageBytes, RefusesWhatDoesNotFitAndCountsWhatDoes) {
 }
 
 // A small real JPEG whose frame header is then made to declare other sizes.
-std::vector<unsigned char> JpegDeclaring(uint16_t width, uint16_t height, int components) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr errors;
-  cinfo.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = 16;
-  cinfo.image_height = 16;
-  cinfo.input_components = components;
-  cinfo.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
-  jpeg_set_defaults(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<unsigned char> samples(16 * static_cast<size_t>(components), 128);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = samples.data();
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  std::vector<unsigned char> jpeg(buffer, buffer + size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(buffer);
-
+testing::Bytes JpegDeclaring(uint16_t width, uint16_t height, int components) {
+  testing::JpegOptions options;
+  options.components = components;
+  testing::Bytes jpeg = testing::EncodeJpeg(
+      16, 16, testing::Bytes(16 * 16 * static_cast<size_t>(components), 128), options);
   // SOF0: FF C0, length, precision, height, width.
   for (size_t i = 0; i + 9 < jpeg.size(); ++i) {
     if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-      jpeg[i + 5] = static_cast<unsigned char>(height >> 8);
-      jpeg[i + 6] = static_cast<unsigned char>(height & 0xFF);
-      jpeg[i + 7] = static_cast<unsigned char>(width >> 8);
-      jpeg[i + 8] = static_cast<unsigned char>(width & 0xFF);
+      jpeg[i + 5] = static_cast<uint8_t>(height >> 8);
+      jpeg[i + 6] = static_cast<uint8_t>(height & 0xFF);
+      jpeg[i + 7] = static_cast<uint8_t>(width >> 8);
+      jpeg[i + 8] = static_cast<uint8_t>(width & 0xFF);
       return jpeg;
     }
   }
   ADD_FAILURE() << "no baseline frame header";
   return jpeg;
-}
-
-std::vector<unsigned char> g_served;
-
-bool ServeCrafted(const char*, ResourceBytes* out) {
-  out->data = g_served.data();
-  out->byteCount = static_cast<uint32_t>(g_served.size());
-  return true;
 }
 
 TEST(CraftedHeader, ImageWhoseSizesDoNotFitIsAFailedLoad) {
@@ -110,15 +78,16 @@ TEST(CraftedHeader, ImageWhoseSizesDoNotFitIsAFailedLoad) {
       // 16400 x 16400 grey: 268,960,000 bytes, past the loader's 256 MiB.
       {"grey past the loader's budget", 16400, 16400, 1},
   };
-  SetResourceLookup(&ServeCrafted);
+  testing::InstallTestResources();
   for (const Case& c : cases) {
-    g_served = JpegDeclaring(c.width, c.height, c.components);
+    const testing::Bytes jpeg = JpegDeclaring(c.width, c.height, c.components);
+    testing::ServeResource("CRAFTED", jpeg.data(), static_cast<uint32_t>(jpeg.size()));
     MaskTexture texture{};
     EXPECT_FALSE(LoadMaskTexture(&texture, "CRAFTED")) << c.what;
     EXPECT_EQ(texture.pixels, nullptr) << c.what;
     EXPECT_EQ(texture.textureName, 0u) << c.what;
   }
-  SetResourceLookup(nullptr);
+  testing::RemoveTestResources();
 }
 
 }  // namespace
