@@ -26,9 +26,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # try_compile projects see the same folders.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VORLASH_WIN_DEPS)
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VORLASH_WIN_DEPS VORLASH_BUILDING_WIN_DEPS)
 
-# libjpeg-turbo, static, with the 6b interface.
+# libjpeg-turbo, static, with the 6b interface. scripts/build-win-deps uses
+# these toolchain files to build that library itself, before it exists.
+if(VORLASH_BUILDING_WIN_DEPS)
+  return()
+endif()
 if(NOT EXISTS "${VORLASH_WIN_DEPS_PREFIX}/lib/libjpeg.a")
   message(FATAL_ERROR "No static libjpeg in ${VORLASH_WIN_DEPS_PREFIX}: run scripts/build-win-deps")
 endif()
