@@ -13,7 +13,8 @@
 #include "platform/x11/command_line.h"
 #include "platform/x11/event_translation.h"
 #include "platform/x11/glx_visual.h"
-#include "platform/x11/gtk_module.h"
+#include "platform/x11/gtk_config_dialog.h"
+#include "platform/x11/gtk_error_box.h"
 #include "platform/x11/primary_output.h"
 #include "platform/x11/termination_signal.h"
 #include "platform/x11/x11_errors.h"
@@ -88,11 +89,11 @@ NativeWindow X11Platform::ForegroundWindow() {
 SettingsStore& X11Platform::Settings() { return settings_; }
 
 std::optional<bool> X11Platform::RunConfigDialog(NativeWindow owner, bool useMirrors) {
-  return RunConfigDialogFromModule(static_cast<unsigned long>(owner), useMirrors);
+  return RunGtkConfigDialog(static_cast<unsigned long>(owner), useMirrors);
 }
 
 void X11Platform::ShowErrorBox(const char* text, const char* caption) {
-  ShowErrorBoxFromModule(text, caption);
+  ShowGtkErrorBox(text, caption);
 }
 
 SurfaceSetup X11Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
