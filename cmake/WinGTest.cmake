@@ -13,6 +13,8 @@ if(NOT EXISTS "${VORLASH_GTEST_SOURCE_DIR}/src/gtest-all.cc")
 endif()
 
 add_library(vorlash_gtest STATIC "${VORLASH_GTEST_SOURCE_DIR}/src/gtest-all.cc")
+# Our local configuration header first, where GoogleTest looks for one.
+target_include_directories(vorlash_gtest BEFORE PUBLIC "${CMAKE_CURRENT_LIST_DIR}/wingtest")
 target_include_directories(vorlash_gtest SYSTEM PUBLIC "${VORLASH_GTEST_SOURCE_DIR}/include")
 target_include_directories(vorlash_gtest PRIVATE "${VORLASH_GTEST_SOURCE_DIR}")
 target_compile_options(vorlash_gtest PRIVATE -w)

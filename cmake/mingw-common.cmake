@@ -3,10 +3,11 @@
 # Expects VORLASH_MINGW_TRIPLE and VORLASH_WIN_DEPS_ARCH to be set.
 set(CMAKE_SYSTEM_NAME Windows)
 
-# The POSIX thread model: its C++ library has std::mutex and friends, which
-# GoogleTest needs; winpthreads is linked statically with the rest.
-set(CMAKE_C_COMPILER ${VORLASH_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${VORLASH_MINGW_TRIPLE}-g++-posix)
+# The win32 thread model: its runtime threads through the Windows API alone,
+# so nothing pulls in winpthreads and the Vista-only functions it imports
+# (the i686 .scr has to load on Windows 98).
+set(CMAKE_C_COMPILER ${VORLASH_MINGW_TRIPLE}-gcc-win32)
+set(CMAKE_CXX_COMPILER ${VORLASH_MINGW_TRIPLE}-g++-win32)
 set(CMAKE_RC_COMPILER ${VORLASH_MINGW_TRIPLE}-windres)
 
 # The deps folder can be moved with VORLASH_WIN_DEPS (cache or environment).
@@ -33,3 +34,10 @@ if(NOT EXISTS "${VORLASH_WIN_DEPS_PREFIX}/lib/libjpeg.a")
 endif()
 set(JPEG_INCLUDE_DIR "${VORLASH_WIN_DEPS_PREFIX}/include" CACHE PATH "libjpeg headers")
 set(JPEG_LIBRARY "${VORLASH_WIN_DEPS_PREFIX}/lib/libjpeg.a" CACHE FILEPATH "static libjpeg")
+
+# GL and GDI calls as plain calls instead of dllimport ones. The GL DLLs are
+# delay-imported (cmake/DelayImports.cmake), and the i686 linker drops the
+# stub of a delay-imported function that is only reached through its import
+# slot, leaving the slot empty; a plain call keeps the stub.
+string(APPEND CMAKE_C_FLAGS_INIT " -D_GDI32_")
+string(APPEND CMAKE_CXX_FLAGS_INIT " -D_GDI32_")

@@ -65,6 +65,10 @@ uint64_t DeclaredSamples(const uint8_t* data, size_t size) {
 }
 
 constexpr uint64_t kMaxSamples = 4u << 20;
+// Beyond this no image can be allocated or handed to GL, so the loader must
+// refuse it before decoding anything: such inputs are quick and stay in,
+// which is how a size computation that wraps (on a 32-bit build) is found.
+constexpr uint64_t kRefusedSamples = 0x7FFFFFFF;
 
 // The input copied so that its last byte is the last readable one.
 class GuardedCopy {
@@ -107,7 +111,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 0 && DeclaredSamples(data, size) > kMaxSamples) return -1;
+  if (size > 0) {
+    const uint64_t samples = DeclaredSamples(data, size);
+    if (samples > kMaxSamples && samples <= kRefusedSamples) return -1;
+  }
 
   GuardedCopy copy(data, size);
   if (copy.data() == nullptr) return 0;

@@ -5,11 +5,11 @@
 namespace vorlash {
 
 void RunConfiguration(Platform& platform, SaverState& state, NativeWindow owner) {
-  const std::optional<bool> choice = platform.RunConfigDialog(owner, state.useMirrors != 0);
-  if (!choice) return;
-  // OK without touching the box stores what it showed.
-  state.useMirrors = *choice ? 1 : 0;
-  WriteSaverSettings(&state, platform.Settings());
+  // OK, even without touching the box, stores what it shows.
+  platform.RunConfigDialog(owner, state.useMirrors != 0, [&](bool useMirrors) {
+    state.useMirrors = useMirrors ? 1 : 0;
+    return WriteSaverSettings(&state, platform.Settings());
+  });
 }
 
 void ChangeSaverPassword(Platform& platform, NativeWindow owner) {

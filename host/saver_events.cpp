@@ -55,6 +55,9 @@ bool SaverWindow::HandleEvent(const Event& event) {
       open_ = false;
       break;
 
+    case EventKind::SurfaceResized:  // the frame loop tells the renderer
+      break;
+
     case EventKind::Quit:
       return false;
   }

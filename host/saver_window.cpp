@@ -18,6 +18,10 @@ SaverWindow::SaverWindow(Platform& platform, SaverState& state, RunMode mode)
 void SaverWindow::RunFrameLoop(FrameRenderer& renderer) {
   for (;;) {
     if (const std::optional<Event> event = platform_.PollEvent()) {
+      if (event->kind == EventKind::SurfaceResized) {
+        const SurfaceSize size = platform_.Size();
+        renderer.Resize(size.width, size.height);
+      }
       if (!HandleEvent(*event)) return;
       continue;
     }
@@ -52,6 +56,9 @@ bool SaverWindow::Open(NativeWindow parent) {
       return false;
     case GlSetup::PixelFormatRefused:
       platform_.ShowErrorBox(kSetPixelFormatFailed, kErrorCaption);
+      if (fullScreen_) platform_.SetScreenSaverRunning(false);
+      return false;
+    case GlSetup::Failed:  // told by the platform already
       if (fullScreen_) platform_.SetScreenSaverRunning(false);
       return false;
     case GlSetup::Ready:

@@ -15,6 +15,11 @@ class FrameRenderer {
   virtual ~FrameRenderer() = default;
   virtual bool RenderFrame(uint32_t frameFlags) = 0;
   virtual int32_t PauseMs() const = 0;
+  // The surface has a new size; called with the GL context current.
+  virtual void Resize(int32_t width, int32_t height) {
+    (void)width;
+    (void)height;
+  }
 };
 
 // Called with the GL context current; may answer null.

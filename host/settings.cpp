@@ -47,11 +47,12 @@ void ReadSaverSettings(SaverState* state, SettingsStore& store) {
   store.CloseKey(key);
 }
 
-void WriteSaverSettings(SaverState* state, SettingsStore& store) {
+bool WriteSaverSettings(SaverState* state, SettingsStore& store) {
   SettingsKey key = nullptr;
-  if (!store.CreateKey(kSaverKey, &key)) return;
-  store.SetDwordValue(key, "UseMirrors", static_cast<uint32_t>(state->useMirrors));
+  if (!store.CreateKey(kSaverKey, &key)) return false;
+  const bool kept = store.SetDwordValue(key, "UseMirrors", static_cast<uint32_t>(state->useMirrors));
   store.CloseKey(key);
+  return kept;
 }
 
 }  // namespace vorlash

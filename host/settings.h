@@ -10,6 +10,7 @@ extern const char kSaverKey[];
 
 void ReadSystemSettings(SaverState* state, SettingsStore& store);
 void ReadSaverSettings(SaverState* state, SettingsStore& store);
-void WriteSaverSettings(SaverState* state, SettingsStore& store);
+// True when the store kept the value.
+bool WriteSaverSettings(SaverState* state, SettingsStore& store);
 
 }  // namespace vorlash

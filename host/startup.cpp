@@ -7,7 +7,7 @@
 
 namespace vorlash {
 
-int SaverMain(Platform& platform, RendererFactory createRenderer) {
+int SaverMain(Platform& platform, RendererFactory createRenderer, const RunOverrides& overrides) {
   const ParsedCommandLine parsed = ParseCommandLine(platform.FullCommandLine(), platform);
 
   SaverState state;
@@ -23,6 +23,7 @@ int SaverMain(Platform& platform, RendererFactory createRenderer) {
       break;
     case Preview:
     case FullScreen:
+      if (overrides.mirrors >= 0) state.useMirrors = overrides.mirrors;
       SaverWindow(platform, state, parsed.mode).Run(parsed.window, createRenderer);
       break;
     case NoMode:

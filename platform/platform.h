@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -43,6 +44,7 @@ enum class GlSetup {
   NoPixelFormat,       // no suitable pixel format
   PixelFormatRefused,  // the format found could not be set
   NoContext,           // format set, but no context; frames then draw nothing
+  Failed,              // no usable context, and the platform has said why: the run ends
 };
 
 enum class EventKind : uint8_t {
@@ -53,7 +55,7 @@ enum class EventKind : uint8_t {
   CloseRequested,  // systemCommand: the system's close or screen-save command
   SurfaceGone,     // destroyed from outside: the parent or the server went away
   Quit,            // the process is asked to end
-  // A resize of the preview's parent would come here as SurfaceResized.
+  SurfaceResized,  // the surface has a new size (a preview following its parent); read Size()
 };
 
 enum class Button : uint8_t { Left, Right, Middle };
@@ -110,7 +112,10 @@ class Platform {
   virtual SettingsStore& Settings() = 0;
   // The configuration dialog, modal over owner (or none), showing
   // useMirrors: the user's choice after OK, nothing after a cancel.
-  virtual std::optional<bool> RunConfigDialog(NativeWindow owner, bool useMirrors) = 0;
+  // OK hands the choice to store, which answers whether it was kept; a
+  // platform may keep the dialog open to say that it was not.
+  virtual std::optional<bool> RunConfigDialog(NativeWindow owner, bool useMirrors,
+                                              const std::function<bool(bool)>& store) = 0;
   // A box that stays until the user has read it.
   virtual void ShowErrorBox(const char* text, const char* caption) = 0;
 

@@ -7,6 +7,7 @@
 
 #include <jerror.h>
 
+#include "textures/image_size.h"
 #include "textures/mask_texture.h"
 #include "textures/resource_lookup.h"
 
@@ -104,38 +105,42 @@ bool LoadMaskTexture(MaskTexture* texture, const char* resourceName) {
   }
 
   AttachResourceSource(&cinfo, span);
+  // The library's whole-image buffers (progressive and multi-scan images)
+  // stay within this; past it the library stops with an error instead.
+  cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
   jpeg_read_header(&cinfo, TRUE);
-  jpeg_start_decompress(&cinfo);
 
-  texture->width = cinfo.output_width;
-  texture->height = cinfo.output_height;
-  texture->bitsPerPixel = 8 * cinfo.output_components;
-
-  // Sizes come from the stream; an absurd header must fail, not wrap around.
-  const uint64_t rowBytes =
-      static_cast<uint64_t>(cinfo.output_components) * cinfo.output_width;
-  const uint64_t totalBytes = rowBytes * cinfo.output_height;
+  // Sizes come from the stream; a header whose sizes do not fit is a bad
+  // image, never a wrapped-around or absurd allocation. Checked before the
+  // decoder sets up its own buffers for those sizes.
+  jpeg_calc_output_dimensions(&cinfo);
+  ImageBytes sizes;
   unsigned char* pixels = nullptr;
-  if (rowBytes != 0 && totalBytes != 0 &&
-      rowBytes <= std::numeric_limits<JDIMENSION>::max() &&
-      totalBytes <= std::numeric_limits<size_t>::max()) {
+  if (CheckedImageBytes(cinfo.output_width, cinfo.output_height,
+                        static_cast<uint32_t>(cinfo.output_components), &sizes) &&
+      sizes.total <= kMaxDecodedImageBytes) {
+    jpeg_start_decompress(&cinfo);
+    texture->width = cinfo.output_width;
+    texture->height = cinfo.output_height;
+    texture->bitsPerPixel = 8 * cinfo.output_components;
     // One zeroed row of slack after the image: GLU, when it stretches a
     // side to a power of two, reads one row past the last.
-    pixels = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(totalBytes + rowBytes)));
+    pixels = static_cast<unsigned char*>(std::malloc(sizes.total + sizes.row));
   }
   if (pixels == nullptr) {
     jpeg_destroy_decompress(&cinfo);
     delete span;
     return false;
   }
-  std::memset(pixels, 0, static_cast<size_t>(totalBytes + rowBytes));
+  std::memset(pixels, 0, sizes.total + sizes.row);
   ownedPixels = pixels;
   texture->pixels = pixels;
 
-  const size_t rowLength = static_cast<size_t>(rowBytes);
+  const size_t rowLength = sizes.row;
+  const size_t totalBytes = sizes.total;
   JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
                                               JPOOL_IMAGE,
-                                              static_cast<JDIMENSION>(rowBytes), 1);
+                                              static_cast<JDIMENSION>(rowLength), 1);
   size_t offset = 0;
   // Our source never suspends, so each read delivers one line; the bound on
   // the offset only keeps the copy inside the buffer whatever happens.

@@ -13,6 +13,13 @@
 
 namespace vorlash {
 
+// The largest decoded image the loader takes: a single-channel 16384 x 16384
+// texture, the largest side GL implementations commonly accept. The stored
+// masks are a megabyte at most.
+constexpr size_t kMaxDecodedImageBytes = size_t{256} << 20;
+// The decoder's own whole-image buffers hold two bytes a sample.
+constexpr long kMaxDecoderMemory = 512L << 20;
+
 // Standard manager first, so the library's error pointer addresses the whole
 // record and LoaderErrorExit can reach the jump buffer through it.
 struct LoaderErrorManager {

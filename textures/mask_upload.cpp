@@ -1,5 +1,7 @@
 #include "textures/mask_texture.h"
 
+#include "textures/image_size.h"
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -44,7 +46,11 @@ bool UploadMaskTexture(MaskTexture* texture) {
   // failed load.
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  const bool fits = width > 0 && height > 0 && width <= maxSize && height <= maxSize;
+  // GL and GLU also count the image's bytes in a GLint.
+  ImageBytes sizes;
+  const bool fits = width > 0 && height > 0 && width <= maxSize && height <= maxSize &&
+                    CheckedImageBytes(texture->width, texture->height,
+                                      format == GL_RGB ? 3 : 1, &sizes);
   if (fits) {
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format,
                  GL_UNSIGNED_BYTE, texture->pixels);

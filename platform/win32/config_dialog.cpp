@@ -29,6 +29,9 @@ INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 }
 
 std::optional<bool> RunConfigDialog(HINSTANCE instance, HWND owner, bool useMirrors) {
+  // A number that names no window would make the dialog fail to appear at
+  // all; it is shown without an owner instead.
+  if (owner != nullptr && !IsWindow(owner)) owner = nullptr;
   ConfigDialogState state{useMirrors};
   const INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(kConfigDialogId), owner,
                                          &ConfigDialogProc, reinterpret_cast<LPARAM>(&state));

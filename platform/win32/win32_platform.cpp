@@ -1,5 +1,8 @@
 #include "platform/win32/win32_platform.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/win32/config_dialog.h"
 #include "platform/win32/surface_messages.h"
 
@@ -9,6 +12,13 @@ namespace {
 
 constexpr char kWindowClass[] = "OpenGL";
 constexpr char kWindowTitle[] = "SaverWindow";
+
+// For the tests: VORLASH_TEST_PIXEL_FORMAT=none or =refused makes choosing or
+// setting the pixel format fail as a system without a fitting one would.
+bool ForcedPixelFormatFailure(const char* which) {
+  const char* forced = std::getenv("VORLASH_TEST_PIXEL_FORMAT");
+  return forced != nullptr && std::strcmp(forced, which) == 0;
+}
 
 }  // namespace
 
@@ -42,12 +52,25 @@ NativeWindow Win32Platform::ForegroundWindow() {
   return reinterpret_cast<NativeWindow>(GetForegroundWindow());
 }
 
-std::optional<bool> Win32Platform::RunConfigDialog(NativeWindow owner, bool useMirrors) {
-  return win32::RunConfigDialog(instance_, reinterpret_cast<HWND>(owner), useMirrors);
+std::optional<bool> Win32Platform::RunConfigDialog(NativeWindow owner, bool useMirrors,
+                                                   const std::function<bool(bool)>& store) {
+  const std::optional<bool> choice =
+      win32::RunConfigDialog(instance_, reinterpret_cast<HWND>(owner), useMirrors);
+  // As the registry's writes, a failed store is not reported here.
+  if (choice) store(*choice);
+  return choice;
 }
 
 void Win32Platform::ShowErrorBox(const char* text, const char* caption) {
+  // The box's own message loop ends at a quit message; one from the saver's
+  // window going away meanwhile (a preview's parent closed) waits for OK.
+  errorBoxUp_ = true;
   MessageBoxA(nullptr, text, caption, MB_OK);
+  errorBoxUp_ = false;
+  if (quitDeferred_) {
+    quitDeferred_ = false;
+    PostQuitMessage(0);
+  }
 }
 
 SurfaceSetup Win32Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
@@ -91,9 +114,11 @@ GlSetup Win32Platform::CreateGl() {
   if (window_ == nullptr) return GlSetup::NoPixelFormat;
   dc_ = GetDC(window_);
   const PIXELFORMATDESCRIPTOR descriptor = SaverPixelFormat();
-  const int format = ChoosePixelFormat(dc_, &descriptor);
+  const int format = ForcedPixelFormatFailure("none") ? 0 : ChoosePixelFormat(dc_, &descriptor);
   if (format == 0) return GlSetup::NoPixelFormat;
-  if (!SetPixelFormat(dc_, format, &descriptor)) return GlSetup::PixelFormatRefused;
+  if (ForcedPixelFormatFailure("refused") || !SetPixelFormat(dc_, format, &descriptor)) {
+    return GlSetup::PixelFormatRefused;
+  }
   context_ = wglCreateContext(dc_);
   wglMakeCurrent(dc_, context_);
   return context_ != nullptr ? GlSetup::Ready : GlSetup::NoContext;
@@ -193,7 +218,11 @@ LRESULT Win32Platform::HandleMessage(HWND window, UINT message, WPARAM wParam, L
       break;
     case WM_DESTROY:
       // The loop's end, on every way the window goes.
-      PostQuitMessage(0);
+      if (errorBoxUp_) {
+        quitDeferred_ = true;
+      } else {
+        PostQuitMessage(0);
+      }
       if (!destroying_) {
         window_ = nullptr;
         events_.push_back(Event{EventKind::SurfaceGone});

@@ -26,7 +26,8 @@ class Win32Platform : public Platform {
   std::string FullCommandLine() override;
   NativeWindow ForegroundWindow() override;
   SettingsStore& Settings() override { return registry_; }
-  std::optional<bool> RunConfigDialog(NativeWindow owner, bool useMirrors) override;
+  std::optional<bool> RunConfigDialog(NativeWindow owner, bool useMirrors,
+                                      const std::function<bool(bool)>& store) override;
   void ShowErrorBox(const char* text, const char* caption) override;
 
   SurfaceSetup CreateSurface(SurfaceKind kind, NativeWindow parent) override;
@@ -63,6 +64,8 @@ class Win32Platform : public Platform {
   HWND window_ = nullptr;
   bool fullScreen_ = false;
   bool destroying_ = false;  // inside DestroySurface
+  bool errorBoxUp_ = false;   // inside ShowErrorBox
+  bool quitDeferred_ = false; // the window went while the box was up
   SurfaceSize size_ = {0, 0};
   HDC dc_ = nullptr;
   HGLRC context_ = nullptr;

@@ -1,17 +1,131 @@
 // vorlash-saver: the kaleidoscope screen saver for X11.
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
 #include "host/kaleido_binding.h"
 #include "host/startup.h"
+#include "platform/x11/command_line.h"
+#include "platform/x11/failure_report.h"
+#include "platform/x11/hack_options.h"
 #include "platform/x11/settings/reg_file_settings_store.h"
 #include "platform/x11/termination_signal.h"
 #include "platform/x11/x11_platform.h"
+#include "render/fps_overlay.h"
 #include "resources/embedded_resources.h"
 #include "textures/resource_lookup.h"
 
+namespace {
+
+using vorlash::FrameRenderer;
+
+// Set once from the command line, before the first frame.
+bool g_showFps = false;
+
+uint32_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
+                               static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+}
+
+// The kaleidoscope with the frame rate drawn over every frame it draws.
+class FpsFrameRenderer : public FrameRenderer {
+ public:
+  FpsFrameRenderer(FrameRenderer* inner, int32_t width, int32_t height)
+      : inner_(inner), width_(width), height_(height) {}
+  ~FpsFrameRenderer() override { delete inner_; }
+  bool RenderFrame(uint32_t frameFlags) override {
+    if (!inner_->RenderFrame(frameFlags)) return false;
+    overlay_.FrameShown(NowMs());
+    overlay_.Draw(width_, height_);
+    return true;
+  }
+  int32_t PauseMs() const override { return inner_->PauseMs(); }
+  void Resize(int32_t width, int32_t height) override {
+    inner_->Resize(width, height);
+    width_ = width;
+    height_ = height;
+  }
+
+ private:
+  FrameRenderer* inner_;
+  vorlash::FpsOverlay overlay_;
+  int32_t width_, height_;
+};
+
+FrameRenderer* CreateRenderer(int32_t width, int32_t height) {
+  FrameRenderer* renderer = vorlash::CreateKaleidoFrameRenderer(width, height);
+  if (renderer == nullptr || !g_showFps) return renderer;
+  FrameRenderer* withFps = new (std::nothrow) FpsFrameRenderer(renderer, width, height);
+  if (withFps == nullptr) return renderer;
+  return withFps;
+}
+
+std::string QuotedProgram(const char* path) {
+  std::string quoted = "\"";
+  for (const char* c = path != nullptr ? path : ""; *c != '\0'; ++c) {
+    if (*c != '"') quoted += *c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  int boxExit = 0;
+  if (vorlash::RunAsDetachedErrorBox(&boxExit)) return boxExit;
+
+  const std::vector<std::string> args(argv, argv + argc);
+  const vorlash::HackCommand command =
+      vorlash::ParseHackCommand(args, std::getenv("XSCREENSAVER_WINDOW"));
+  switch (command.action) {
+    case vorlash::HackCommand::ShowHelp:
+      std::fputs(vorlash::HackUsage("vorlash-saver").c_str(), stdout);
+      return 0;
+    case vorlash::HackCommand::ShowVersion:
+      std::fputs(vorlash::HackVersion().c_str(), stdout);
+      return 0;
+    case vorlash::HackCommand::BadUsage:
+      std::fprintf(stderr, "vorlash-saver: %s\n%s", command.error.c_str(),
+                   vorlash::HackUsage("vorlash-saver").c_str());
+      return 1;
+    case vorlash::HackCommand::WindowsGrammar:
+    case vorlash::HackCommand::DrawIntoWindow:
+    case vorlash::HackCommand::DrawIntoRoot:
+      break;
+  }
+
   vorlash::InstallTerminationHandlers();
   vorlash::SetResourceLookup(&vorlash::FindEmbeddedResource);
   vorlash::RegFileSettingsStore settings(vorlash::DefaultSettingsPath());
-  vorlash::X11Platform platform(argc, argv, settings);
-  vorlash::SaverMain(platform, &vorlash::CreateKaleidoFrameRenderer);
-  return 0;
+
+  // The hack options become the preview of the Windows grammar, drawing
+  // into the window they name; the host's rules then hold for both.
+  std::string commandLine;
+  if (command.action == vorlash::HackCommand::WindowsGrammar) {
+    std::vector<const char*> windowsArgv;
+    for (const std::string& arg : command.windowsArguments) windowsArgv.push_back(arg.c_str());
+    commandLine = vorlash::DecimalWindowNumbers(vorlash::JoinCommandLine(
+        static_cast<int>(windowsArgv.size()), windowsArgv.data()));
+  }
+  vorlash::X11Platform platform(commandLine, settings);
+  if (command.action == vorlash::HackCommand::DrawIntoWindow) {
+    platform.SetCommandLine(QuotedProgram(argv[0]) + " /p " + std::to_string(command.window));
+  } else if (command.action == vorlash::HackCommand::DrawIntoRoot) {
+    // Without a display the window is none, and drawing fails with the
+    // display's message.
+    platform.SetCommandLine(QuotedProgram(argv[0]) + " /p " +
+                            std::to_string(platform.RootWindowOrNone()));
+  }
+
+  g_showFps = command.showFps;
+  vorlash::RunOverrides overrides;
+  overrides.mirrors = command.mirrorsOverride;
+  vorlash::SaverMain(platform, &CreateRenderer, overrides);
+  return vorlash::FailureReported() ? 1 : 0;
 }

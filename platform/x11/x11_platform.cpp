@@ -1,6 +1,8 @@
 #include "platform/x11/x11_platform.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include <GL/glx.h>
@@ -13,8 +15,11 @@
 #include "platform/x11/command_line.h"
 #include "platform/x11/event_translation.h"
 #include "platform/x11/glx_visual.h"
-#include "platform/x11/gtk_config_dialog.h"
+#include "platform/x11/failure_report.h"
 #include "platform/x11/gtk_error_box.h"
+#include "platform/x11/gtk_session.h"
+#include "platform/x11/gtk_settings_dialog.h"
+#include "platform/x11/monitor_covers.h"
 #include "platform/x11/primary_output.h"
 #include "platform/x11/termination_signal.h"
 #include "platform/x11/x11_errors.h"
@@ -25,6 +30,18 @@ namespace {
 
 constexpr int kGrabAttempts = 50;
 constexpr long kGrabRetryNs = 20L * 1000 * 1000;
+
+std::string HexWindow(unsigned long window) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%lx", window);
+  return text;
+}
+
+std::string NoDisplayCause() {
+  const char* name = XDisplayName(nullptr);
+  if (name == nullptr || name[0] == '\0') return "DISPLAY is not set";
+  return std::string("cannot open the X display \"") + name + "\"";
+}
 
 void SleepNs(long nanoseconds) {
   timespec pause{0, nanoseconds};
@@ -37,8 +54,12 @@ void SleepNs(long nanoseconds) {
 X11Platform::X11Platform(int argc, const char* const* argv, SettingsStore& settings)
     : commandLine_(JoinCommandLine(argc, argv)), settings_(settings) {}
 
+X11Platform::X11Platform(std::string commandLine, SettingsStore& settings)
+    : commandLine_(std::move(commandLine)), settings_(settings) {}
+
 X11Platform::~X11Platform() {
   if (display_ == nullptr) return;
+  covers_.reset();
   ReleaseGl();
   DestroyXWindow();
   if (visual_ != nullptr) XFree(visual_);
@@ -52,7 +73,10 @@ bool X11Platform::EnsureDisplay() {
   displayTried_ = true;
   InstallQuietXHandlers();
   display_ = XOpenDisplay(nullptr);
-  if (display_ == nullptr) return false;
+  if (display_ == nullptr) {
+    failureCause_ = NoDisplayCause();
+    return false;
+  }
   screen_ = DefaultScreen(display_);
   root_ = RootWindow(display_, screen_);
   const ScreenArea primary = PrimaryScreenArea(display_, screen_);
@@ -66,6 +90,10 @@ bool X11Platform::EnsureDisplay() {
 }
 
 std::string X11Platform::FullCommandLine() { return commandLine_; }
+
+NativeWindow X11Platform::RootWindowOrNone() {
+  return EnsureDisplay() ? static_cast<NativeWindow>(root_) : kNoWindow;
+}
 
 NativeWindow X11Platform::ForegroundWindow() {
   if (!EnsureDisplay()) return kNoWindow;
@@ -88,31 +116,50 @@ NativeWindow X11Platform::ForegroundWindow() {
 
 SettingsStore& X11Platform::Settings() { return settings_; }
 
-std::optional<bool> X11Platform::RunConfigDialog(NativeWindow owner, bool useMirrors) {
-  return RunGtkConfigDialog(static_cast<unsigned long>(owner), useMirrors);
+std::optional<bool> X11Platform::RunConfigDialog(NativeWindow owner, bool useMirrors,
+                                                 const std::function<bool(bool)>& store) {
+  if (!EnsureGtk()) {
+    ReportFailure("cannot show the configuration dialog", NoDisplayCause());
+    return std::nullopt;
+  }
+  GtkSettingsDialog dialog(useMirrors, [&](bool choice, std::string* why) {
+    errno = 0;
+    if (store(choice)) return true;
+    // The store's own last failure, as close to the cause as it gets.
+    if (errno != 0) *why = std::strerror(errno);
+    return false;
+  });
+  return dialog.Run(static_cast<unsigned long>(owner));
 }
 
 void X11Platform::ShowErrorBox(const char* text, const char* caption) {
-  ShowGtkErrorBox(text, caption);
+  ReportFailure(text, failureCause_);
+  // Only a user at a desktop who started the saver full screen is there to
+  // read a box; it comes from a process of its own so this one still ends.
+  if (fullScreen_ && OnDesktop()) ShowDetachedErrorBox(text, caption);
 }
 
 SurfaceSetup X11Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
+  const bool preview = kind == SurfaceKind::Preview;
+  fullScreen_ = !preview;
   // Without a display there is nothing to make windows with.
   if (!EnsureDisplay()) return SurfaceSetup::ClassRefused;
   if (live_ || window_ != 0) return SurfaceSetup::Failed;
 
-  const bool preview = kind == SurfaceKind::Preview;
   Window xParent = root_;
   int screen = screen_;
   int x = originX_, y = originY_;
   int width = primaryWidth_, height = primaryHeight_;
   VisualID preferred = XVisualIDFromVisual(DefaultVisual(display_, screen_));
   if (preview) {
+    // No window at all ends quietly, as on Windows.
     if (parent == kNoWindow) return SurfaceSetup::Failed;
     XErrorTrap trap(display_);
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display_, static_cast<Window>(parent), &attributes) ||
         trap.Failed()) {
+      ReportFailure("no window " + HexWindow(static_cast<unsigned long>(parent)) + " to draw into",
+                    "the X server knows no such window");
       return SurfaceSetup::Failed;
     }
     xParent = static_cast<Window>(parent);
@@ -120,9 +167,17 @@ SurfaceSetup X11Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
     preferred = XVisualIDFromVisual(attributes.visual);
     x = 0;
     y = 0;
-    // The parent's outer size, its border included.
-    width = attributes.width + 2 * attributes.border_width;
-    height = attributes.height + 2 * attributes.border_width;
+    // The parent's inside: its border is not ours to draw on.
+    width = attributes.width;
+    height = attributes.height;
+    // Its size changes reach us as ConfigureNotify.
+    XSelectInput(display_, xParent, StructureNotifyMask);
+    if (trap.Failed()) {
+      ReportFailure("no window " + HexWindow(static_cast<unsigned long>(parent)) + " to draw into",
+                    "it went away");
+      return SurfaceSetup::Failed;
+    }
+    parent_ = xParent;
   }
 
   XVisualInfo* visual = ChooseSaverVisual(display_, screen, preferred);
@@ -133,6 +188,12 @@ SurfaceSetup X11Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
   if (preview) {
     // A preview draws and nothing more; input belongs to the parent.
     attributes.event_mask = StructureNotifyMask;
+    if (xParent == root_) {
+      // Into the root window: a background below every other window, out
+      // of any window manager's hands.
+      attributes.override_redirect = True;
+      mask |= CWOverrideRedirect;
+    }
   } else {
     attributes.event_mask = KeyPressMask | ButtonPressMask | PointerMotionMask |
                             FocusChangeMask | StructureNotifyMask;
@@ -179,7 +240,6 @@ SurfaceSetup X11Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
   visual_ = visual;
   colormap_ = colormap;
   size_ = SurfaceSize{width, height};
-  fullScreen_ = !preview;
   live_ = true;
   XFlush(display_);
   return SurfaceSetup::Created;
@@ -191,22 +251,45 @@ GlSetup X11Platform::CreateGl() {
   // The visual was chosen for OpenGL when the window was made; a screen
   // without one has no format to offer.
   auto* visual = static_cast<XVisualInfo*>(visual_);
-  if (!live_ || visual == nullptr) return GlSetup::NoPixelFormat;
+  if (!live_ || visual == nullptr) {
+    int errorBase = 0, eventBase = 0;
+    failureCause_ = !glXQueryExtension(display_, &errorBase, &eventBase)
+                        ? "the X server has no GLX extension"
+                        : "no double-buffered RGBA visual with OpenGL on screen " +
+                              std::to_string(screen_);
+    return GlSetup::NoPixelFormat;
+  }
   GLXContext context = glXCreateContext(display_, visual, nullptr, True);
   if (context == nullptr) context = glXCreateContext(display_, visual, nullptr, False);
-  if (context == nullptr) return GlSetup::NoContext;
+  if (context == nullptr) {
+    ReportFailure("glXCreateContext() failed:  Cannot create an OpenGL context.",
+                  "the GL driver refused a direct and an indirect context for visual " +
+                      HexWindow(visual->visualid));
+    return GlSetup::Failed;
+  }
+  if (!glXMakeCurrent(display_, static_cast<Window>(window_), context)) {
+    ReportFailure("glXMakeCurrent() failed:  Cannot make the OpenGL context current.",
+                  "the GL driver refused window " + HexWindow(window_));
+    glXDestroyContext(display_, context);
+    return GlSetup::Failed;
+  }
   context_ = context;
-  glXMakeCurrent(display_, static_cast<Window>(window_), context);
   return GlSetup::Ready;
 }
 
 void X11Platform::ShowSurface() {
   if (!live_) return;
   if (fullScreen_) {
+    // The other monitors go black; input over them reaches the grab below.
+    const ScreenArea primary{originX_, originY_, primaryWidth_, primaryHeight_};
+    covers_ = std::make_unique<MonitorCovers>();
+    covers_->Create(display_, screen_, OtherMonitorAreas(display_, screen_, primary),
+                    CursorFor(cursorShown_));
     XMapRaised(display_, static_cast<Window>(window_));
     GrabInput();
   } else {
     XMapWindow(display_, static_cast<Window>(window_));
+    if (parent_ == root_) XLowerWindow(display_, static_cast<Window>(window_));
   }
   XFlush(display_);
 }
@@ -252,6 +335,12 @@ std::optional<Event> X11Platform::PollEvent() {
       continue;
     }
     if (!live_) continue;
+    if (event.type == ConfigureNotify && parent_ != 0 && event.xconfigure.window == parent_) {
+      if (FollowParent(event.xconfigure.width, event.xconfigure.height)) {
+        return Event{EventKind::SurfaceResized};
+      }
+      continue;
+    }
     const KeySym keysym = event.type == KeyPress ? XLookupKeysym(&event.xkey, 0) : NoSymbol;
     const std::optional<Event> translated =
         TranslateEvent(event, static_cast<Window>(window_), keysym, atoms);
@@ -266,6 +355,16 @@ std::optional<Event> X11Platform::PollEvent() {
   return std::nullopt;
 }
 
+bool X11Platform::FollowParent(int width, int height) {
+  if (width == size_.width && height == size_.height) return false;
+  XErrorTrap trap(display_);
+  XResizeWindow(display_, static_cast<Window>(window_), width > 0 ? width : 1,
+                height > 0 ? height : 1);
+  trap.Failed();
+  size_ = SurfaceSize{width, height};
+  return true;
+}
+
 void X11Platform::Swap() {
   if (window_ == 0 || context_ == nullptr) return;
   glXSwapBuffers(display_, static_cast<Window>(window_));
@@ -277,6 +376,7 @@ void X11Platform::DestroySurface() {
     return;
   }
   live_ = false;
+  covers_.reset();
   XUngrabKeyboard(display_, CurrentTime);
   XUngrabPointer(display_, CurrentTime);
   XUnmapWindow(display_, static_cast<Window>(window_));
@@ -355,6 +455,9 @@ void X11Platform::ShowCursor(bool shown) {
   cursorShown_ = shown;
   if (!live_) return;
   XDefineCursor(display_, static_cast<Window>(window_), CursorFor(shown));
+  if (covers_) {
+    for (Window cover : covers_->Windows()) XDefineCursor(display_, cover, CursorFor(shown));
+  }
   XFlush(display_);
 }
 

@@ -2,6 +2,7 @@
 // dialog and the error box. It only translates; the host holds the rules.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/platform.h"
@@ -15,6 +16,8 @@ class X11Platform : public Platform {
   // The display opens at the first call that needs it, so modes without a
   // window run without one. settings must outlive the platform.
   X11Platform(int argc, const char* const* argv, SettingsStore& settings);
+  // The command line as the host's parser reads it, already joined.
+  X11Platform(std::string commandLine, SettingsStore& settings);
   ~X11Platform() override;
   X11Platform(const X11Platform&) = delete;
   X11Platform& operator=(const X11Platform&) = delete;
@@ -22,7 +25,10 @@ class X11Platform : public Platform {
   std::string FullCommandLine() override;
   NativeWindow ForegroundWindow() override;
   SettingsStore& Settings() override;
-  std::optional<bool> RunConfigDialog(NativeWindow owner, bool useMirrors) override;
+  std::optional<bool> RunConfigDialog(NativeWindow owner, bool useMirrors,
+                                      const std::function<bool(bool)>& store) override;
+  // Failures are told the Linux way (failure_report.h); the box itself only
+  // for a standalone full-screen run on a desktop.
   void ShowErrorBox(const char* text, const char* caption) override;
 
   SurfaceSetup CreateSurface(SurfaceKind kind, NativeWindow parent) override;
@@ -45,6 +51,10 @@ class X11Platform : public Platform {
   PasswordCheck* PasswordCheckOrNull() override { return nullptr; }
   PasswordChange* PasswordChangeOrNull() override { return nullptr; }
 
+  void SetCommandLine(std::string commandLine) { commandLine_ = std::move(commandLine); }
+  // The root window of the default screen; none without a display.
+  NativeWindow RootWindowOrNone();
+
   // The saver's X window, 0 when there is none; for the layer's tests.
   unsigned long SurfaceWindow() const { return live_ ? window_ : 0; }
 
@@ -53,6 +63,8 @@ class X11Platform : public Platform {
   void DestroyXWindow();
   void GrabInput();
   unsigned long CursorFor(bool shown);
+  // The preview's parent changed size: the window follows it.
+  bool FollowParent(int width, int height);
 
   std::string commandLine_;
   SettingsStore& settings_;
@@ -75,6 +87,10 @@ class X11Platform : public Platform {
   bool live_ = false;          // created, and neither destroyed nor gone
   bool cursorShown_ = true;
   bool terminationHandled_ = false;
+  unsigned long parent_ = 0;   // the preview's parent, watched for its size
+  // Why the last set-up step failed, for the message on standard error.
+  std::string failureCause_;
+  std::unique_ptr<class MonitorCovers> covers_;
 };
 
 }  // namespace vorlash

@@ -35,20 +35,21 @@ run_dialog /c -- Return
 [ "$(written_value)" = '"UseMirrors"=dword:00000001' ] && pass "Enter writes 1" \
   || fail "Enter wrote '$(written_value)'"
 
-# OK has the focus first; Tab, Tab reaches the check box past Cancel.
-run_dialog /c -- Tab Tab space Return
-[ "$(written_value)" = '"UseMirrors"=dword:00000000' ] && pass "Tab Tab space Enter writes 0" \
-  || fail "Tab Tab space Enter wrote '$(written_value)'"
+# OK has the focus first; Tab leads on to the check box (GTK's order:
+# the box, then Cancel and OK at the bottom).
+run_dialog /c -- Tab space Return
+[ "$(written_value)" = '"UseMirrors"=dword:00000000' ] && pass "Tab space Enter writes 0" \
+  || fail "Tab space Enter wrote '$(written_value)'"
 
 # The box now opens unchecked; Esc keeps the 0.
-run_dialog /c -- Tab Tab space Escape
+run_dialog /c -- Tab space Escape
 [ "$(written_value)" = '"UseMirrors"=dword:00000000' ] && pass "Esc keeps the stored 0" \
   || fail "Esc changed the value to '$(written_value)'"
 
 # The title bar's close is Cancel too.
 start_saver /c
 if wait_until 20 dialog_visible; then
-  xdotool key --delay 50 Tab Tab space
+  xdotool key --delay 50 Tab space
   "$E2E_X_HELPER" wm-close "$(xdotool search --name '^Config dialog$' | head -n1)"
   expect_exit_zero "/c closed by the window manager"
   [ "$(written_value)" = '"UseMirrors"=dword:00000000' ] && pass "the title bar's close keeps the 0" \
@@ -67,7 +68,7 @@ start_fullscreen_at 320 240 && {
 }
 
 # The box opens unchecked now; checking it writes 1, and /s mirrors again.
-run_dialog /c -- Tab Tab space Return
+run_dialog /c -- Tab space Return
 [ "$(written_value)" = '"UseMirrors"=dword:00000001' ] && pass "checking the box writes 1" \
   || fail "checking the box wrote '$(written_value)'"
 start_fullscreen_at 320 240 && {
@@ -77,6 +78,45 @@ start_fullscreen_at 320 240 && {
   xdotool key a
   expect_exit_zero "/s with mirrors"
 }
+
+# A folder the saver may not write: OK says so in the dialog, which stays
+# open; Esc then ends it with nothing stored. Root writes anywhere, so as
+# root the saver runs as nobody.
+readonly_home="$E2E_TMP/read-only"
+mkdir -p "$readonly_home/vorlash-saver"
+chmod 555 "$readonly_home/vorlash-saver" "$readonly_home"
+as_other=()
+if [ "$(id -u)" = 0 ]; then
+  chmod 755 "$E2E_TMP"
+  as_other=(runuser -u nobody --)
+fi
+"${as_other[@]}" env XDG_CONFIG_HOME="$readonly_home" HOME="$readonly_home" "$VORLASH_SAVER" /c \
+  >"$E2E_TMP/saver.out" 2>"$E2E_TMP/saver.err" 4>&- &
+SAVER_PID=$!
+# Nothing once the dialog is gone (xwininfo without an id would wait for a click).
+dialog_height() {
+  local id
+  id=$(window_named "Config dialog")
+  [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | awk '/Height:/{print $2}'
+}
+if wait_until 20 dialog_visible; then
+  before=$(dialog_height)
+  xdotool key Return
+  taller() { [ "$(dialog_height)" -gt "$before" ] 2>/dev/null; }
+  if wait_until 10 taller && dialog_visible && saver_running; then
+    pass "a failed store shows in the dialog, which stays open ($before to $(dialog_height) pixels)"
+    import -window "$(window_named "Config dialog")" "$E2E_TMP/store-failed.png" 2>/dev/null
+    [ -n "${E2E_SCREENSHOTS:-}" ] && cp "$E2E_TMP/store-failed.png" "$E2E_SCREENSHOTS/"
+  else
+    fail "after a failed store: dialog height $(dialog_height) (was $before), running: $(saver_running && echo yes)"
+  fi
+  xdotool key Escape
+  expect_exit_zero "Esc after a failed store"
+  [ -z "$(ls -A "$readonly_home/vorlash-saver")" ] && pass "nothing was stored" \
+    || fail "the read-only folder holds $(ls -A "$readonly_home/vorlash-saver")"
+else
+  fail "/c in a read-only folder: no dialog"
+fi
 
 # The owner: the window named on the command line, else the active one; a
 # number that names no window is ignored.

@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
-# A set-up failure shows the GTK box captioned "Error" with one OK button:
-# here a server without GLX, so no visual fits the pixel-format request.
+# A set-up failure of a standalone /s on a desktop: the message and its
+# cause on standard error, exit code 1 at once, and the GTK box captioned
+# "Error" with one OK button shown by a process of its own. Here a server
+# without GLX, so no visual fits the pixel-format request.
 . "$(dirname "$0")/lib.sh"
 use_private_display
 
-start_saver /s
+XDG_CURRENT_DESKTOP=e2e start_saver /s
+if wait_saver_exit 10 && [ "$SAVER_RC" = 1 ]; then
+  pass "/s without GLX ends at once with exit code 1"
+else
+  fail "/s without GLX: exit code $SAVER_RC"
+fi
+grep -q '^vorlash-saver: ChoosePixelFormat() failed:  Cannot find a suitable pixel format. (the X server has no GLX extension)$' \
+  "$E2E_TMP/saver.err" && pass "/s without GLX tells why on standard error" \
+  || fail "/s without GLX wrote '$(saver_stderr)'"
 if wait_until 20 window_visible Error; then
   pass "/s without GLX shows the Error box"
-  window_visible SaverWindow && fail "the saver window shows over the box"
+  window_visible SaverWindow && fail "the saver window shows with the box"
   xdotool key Return
-  expect_exit_zero "/s after OK in the Error box"
-  expect_quiet_stderr "/s without GLX"
+  wait_until 10 eval '! window_visible Error' && pass "OK closes the box" \
+    || fail "the box stays after OK"
 else
   fail "/s without GLX: no Error box"
-  kill "$SAVER_PID" 2>/dev/null
 fi
 
 finish

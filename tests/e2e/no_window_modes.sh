@@ -21,17 +21,23 @@ for args in "/x" "//s" "/" "-" "/a"; do
   expect_quiet_stderr "$args without a display"
 done
 
-# The full-screen saver without a display: the class cannot be registered.
+# Without a display nothing can draw: the message and its cause on
+# standard error, and exit code 1.
 DISPLAY= start_saver /s
-expect_exit_zero "/s without a display"
-expected="Error: RegisterClass() failed:  Cannot register window class."
+wait_saver_exit 10
+[ "$SAVER_RC" = 1 ] && pass "/s without a display: exit code 1" \
+  || fail "/s without a display: exit code $SAVER_RC"
+expected="vorlash-saver: RegisterClass() failed:  Cannot register window class. (DISPLAY is not set)"
 [ "$(saver_stderr)" = "$expected" ] && pass "/s without a display reports on standard error" \
   || fail "/s without a display wrote '$(saver_stderr)'"
 
 # The dialog without a display says so, and stores nothing.
 DISPLAY= start_saver /c
-expect_exit_zero "/c without a display"
-grep -q '^Error: ' "$E2E_TMP/saver.err" && pass "/c without a display reports on standard error" \
+wait_saver_exit 10
+[ "$SAVER_RC" = 1 ] && pass "/c without a display: exit code 1" \
+  || fail "/c without a display: exit code $SAVER_RC"
+grep -q '^vorlash-saver: .*(DISPLAY is not set)$' "$E2E_TMP/saver.err" \
+  && pass "/c without a display reports on standard error" \
   || fail "/c without a display wrote '$(saver_stderr)'"
 [ -e "$(settings_file)" ] && fail "/c without a display wrote the settings"
 

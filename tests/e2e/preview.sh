@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# /p N under Xvfb: a child of N with N's outer size draws, ignores input,
+# /p N under Xvfb: a child filling N's inside draws, ignores input,
 # shows the arrow, and ends cleanly when N goes away.
 . "$(dirname "$0")/lib.sh"
 use_private_display
@@ -12,9 +12,9 @@ start_parent 40 30 320 240 3
 start_saver /p "$PARENT_ID"
 if wait_until 20 child_of_parent && wait_until 20 has_content "$PARENT_ID"; then
   pass "/p draws into the parent"
-  # The outer rectangle holds the border: 320 + 2 * 3 by 240 + 2 * 3.
+  # The inside, the 3-pixel border excluded.
   geometry=$(child_line | grep -o '[0-9]*x[0-9]*+[0-9-]*+[0-9-]*' | head -n1)
-  [ "$geometry" = "326x246+0+0" ] && pass "/p child is 326x246 at 0,0" \
+  [ "$geometry" = "320x240+0+0" ] && pass "/p child is 320x240 at 0,0" \
     || fail "/p child geometry $geometry"
 
   xdotool mousemove --sync 200 150
@@ -47,12 +47,17 @@ else
   end_parent
 fi
 
-# --- numbers that name no window end quietly ---
-for args in "/p 999999" "/p" "/p:0" "/l abc"; do
+# --- no window ends quietly; a number that names none says so ---
+for args in "/p" "/p:0" "/l abc"; do
   # shellcheck disable=SC2086
   start_saver $args
   expect_exit_zero "$args"
   expect_quiet_stderr "$args"
 done
+start_saver /p 999999
+wait_saver_exit 10
+[ "$SAVER_RC" = 1 ] && pass "/p 999999: exit code 1" || fail "/p 999999: exit code $SAVER_RC"
+grep -q '^vorlash-saver: no window 0xf423f to draw into' "$E2E_TMP/saver.err" \
+  && pass "/p 999999 says there is no such window" || fail "/p 999999 wrote '$(saver_stderr)'"
 
 finish

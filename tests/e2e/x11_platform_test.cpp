@@ -131,14 +131,29 @@ TEST_F(X11PlatformTest, NothingArrivesOnceTheSurfaceIsDestroyed) {
   EXPECT_TRUE(taken_.empty());
 }
 
-TEST_F(X11PlatformTest, APreviewHasItsParentsOuterSizeAndGoesWithItOnce) {
+TEST_F(X11PlatformTest, APreviewFillsItsParentsInsideFollowsItsSizeAndGoesWithItOnce) {
   const Window parent = MakeParent(40, 30, 100, 80, 3);
   ASSERT_EQ(platform_.CreateSurface(SurfaceKind::Preview, parent), SurfaceSetup::Created);
-  // The outer size, border included.
-  EXPECT_EQ(platform_.Size().width, 106);
-  EXPECT_EQ(platform_.Size().height, 86);
+  // The inside: the border is the parent's.
+  EXPECT_EQ(platform_.Size().width, 100);
+  EXPECT_EQ(platform_.Size().height, 80);
   ASSERT_EQ(platform_.CreateGl(), GlSetup::Ready);
   platform_.ShowSurface();
+
+  XResizeWindow(other_, parent, 150, 60);
+  XFlush(other_);
+  Event resized{};
+  ASSERT_TRUE(PollUntil(EventKind::SurfaceResized, &resized));
+  EXPECT_EQ(platform_.Size().width, 150);
+  EXPECT_EQ(platform_.Size().height, 60);
+  Window root = 0;
+  int x = -1, y = -1;
+  unsigned int width = 0, height = 0, border = 0, depth = 0;
+  ASSERT_TRUE(XGetGeometry(other_, platform_.SurfaceWindow(), &root, &x, &y, &width, &height,
+                           &border, &depth));
+  EXPECT_EQ(std::vector<unsigned>({width, height, border}), std::vector<unsigned>({150, 60, 0}));
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
 
   XDestroyWindow(other_, parent);
   Event gone{};
@@ -148,10 +163,14 @@ TEST_F(X11PlatformTest, APreviewHasItsParentsOuterSizeAndGoesWithItOnce) {
   platform_.ReleaseGl();
   platform_.DestroySurface();
   Drain();
-  EXPECT_EQ(taken_.size(), 1u);
+  int gones = 0;
+  for (const Event& event : taken_) gones += event.kind == EventKind::SurfaceGone;
+  EXPECT_EQ(gones, 1);
 }
 
-TEST_F(X11PlatformTest, ParentsThatNameNoWindowFailQuietly) {
+// No window ends quietly; a number that names none is told on standard
+// error (the end-to-end tests read it).
+TEST_F(X11PlatformTest, ParentsThatNameNoWindowFail) {
   EXPECT_EQ(platform_.CreateSurface(SurfaceKind::Preview, 999999), SurfaceSetup::Failed);
   EXPECT_EQ(platform_.CreateSurface(SurfaceKind::Preview, kNoWindow), SurfaceSetup::Failed);
   EXPECT_EQ(platform_.CreateGl(), GlSetup::NoPixelFormat);

@@ -51,6 +51,8 @@ TEST(CloudScaleTest, LongSideOverShortSide) {
       {640, 0, 7.75f},
       {0, 480, 7.75f},
       {0, 0, 7.75f},
+      {1, 300, 7.75f * 300.0f},
+      {300, 1, 7.75f * 300.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
@@ -133,6 +135,23 @@ TEST_F(BackdropStateTest, BeginSceneSetsWedgeStateAndEndSceneTakesItBack) {
   glGetFloatv(GL_MODELVIEW_MATRIX, m);
   EXPECT_EQ(m[0], 1.0f);
   EXPECT_EQ(m[1], 0.0f);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(BackdropStateTest, EffectThatNeverStartedDrawsAtTimeZeroWithNoTexture) {
+  // Constructed alone: no renderer to read the time from, no textures made.
+  DiscEffect bare(nullptr);
+  GLuint other = 0;
+  glGenTextures(1, &other);
+  glBindTexture(GL_TEXTURE_2D, other);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  bare.BeginScene();
+  EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0);
+  GLfloat m[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
+  bare.EndScene();
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "render/gl_headers.h"
 #include "render/mirror_config.h"
 #include "tests/effect/effect_fixture.h"
 
@@ -69,6 +70,41 @@ TEST_F(DriftTest, ConstructionAndStartDrawInOrder) {
   }
 }
 
+TEST_F(DriftTest, StartClearsToOpaqueBlackWithoutLighting) {
+  glClearColor(0.3f, 0.3f, 0.3f, 0.3f);
+  glEnable(GL_LIGHTING);
+  Rebuild(1000);
+  GLfloat clear[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  EXPECT_EQ(clear[0], 0.0f);
+  EXPECT_EQ(clear[1], 0.0f);
+  EXPECT_EQ(clear[2], 0.0f);
+  EXPECT_EQ(clear[3], 1.0f) << "an opaque window";
+  EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+}
+
+TEST_F(DriftTest, ImageChoiceWithOneImageOrNone) {
+  for (int32_t count : {1, 0}) {
+    SCOPED_TRACE(count);
+    effect->imageCount = count;
+    effect->imageIndex = 5;
+    DrawPlan plan(33);
+    if (count > 0) plan.Next();  // one draw, whose floor is 0
+    effect->LoadTextures();
+    EXPECT_EQ(effect->imageIndex, 0);
+    EXPECT_TRUE(plan.GeneratorCaughtUp());
+    // A sprite choosing an image of its own has the same choice.
+    effect->uniformSprites = false;
+    effect->randomImages = true;
+    effect->sprites[0].imageIndex = 5;
+    DrawPlan births(34);
+    births.Skip(count > 0 ? 7 : 6);  // spin, scale, the image if any, grey, opacity, y, z
+    effect->sprites[0].Respawn(*effect);
+    EXPECT_EQ(effect->sprites[0].imageIndex, 0);
+    EXPECT_TRUE(births.GeneratorCaughtUp());
+  }
+}
+
 TEST_F(DriftTest, FirstStepBeginsTransitionAndLeavesValues) {
   bool sawMirror7 = false, sawMirror1 = false, sawNoMirror = false;
   bool sawStill = false, sawMoving = false;
@@ -100,7 +136,7 @@ TEST_F(DriftTest, FirstStepBeginsTransitionAndLeavesValues) {
       EXPECT_EQ(renderer->currentConfig, &renderer->configs[t.mirror]);
       EXPECT_TRUE(renderer->mirrorTransition.running);
       EXPECT_EQ(renderer->mirrorTransition.startTime, 12.5f);
-      EXPECT_EQ(renderer->mirrorTransition.targetAngle, renderer->configs[t.mirror].wedgeAngle);
+      EXPECT_EQ(renderer->mirrorTransition.targetAngle, t.mirror == 7 ? 15.0f : 30.0f);
     } else {
       EXPECT_EQ(renderer->currentConfig, &renderer->configs[1]);
       EXPECT_FALSE(renderer->mirrorTransition.running);

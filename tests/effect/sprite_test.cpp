@@ -1,5 +1,6 @@
 // Births, lives and wrap-arounds of the disc sprites on a clock the test sets.
 #include <cmath>
+#include <vector>
 
 #include "render/gl_headers.h"
 #include "render/mirror_config.h"
@@ -66,6 +67,9 @@ TEST_F(SpriteTest, CellComesFromTheDiscsTextureSize) {
       {512, 64, 3, 0.375f, 0.125f, 1.0f},
       {512, 64, 7, 0.875f, 0.125f, 1.0f},
       {1024, 128, 5, 0.3125f, 0.0625f, 0.5f},
+      // A texture one texel wide or high still has a size to cut from.
+      {1, 64, 0, 0.0f, 64.0f, 1.0f},
+      {512, 1, 3, 0.375f, 0.125f, 64.0f},
       // A failed load leaves no size: the whole texture, no division by zero.
       {0, 64, 3, 0.0f, 1.0f, 1.0f},
       {512, 0, 3, 0.0f, 1.0f, 1.0f},
@@ -94,29 +98,43 @@ void HoldDrift(DiscEffect* effect) {
   effect->sizeDelta = effect->spinDelta = effect->aspectDelta = 0.0f;
 }
 
+// Twelve wedges (the start configuration): the outer chord at radius 4.
+constexpr float kEdge12 = 2.070552f;
+constexpr float kEdge24 = 1.044210f;
+
 TEST_F(SpriteTest, WrapsOnlyAbovePhaseOne) {
   HoldDrift(effect);
-  const float a = renderer->currentConfig->edgeLength;
+  effect->uniformSprites = true;
+  effect->spinFrom = 1000.0f;  // held there by the drift
   DiscSprite& sprite = effect->sprites[10];
   sprite.birthTime = 10.0f;
   sprite.spin = 900.0f;
 
+  // A whole life on: at the far end of its path, turned through its spin.
   renderer->time = 42.0f;
   sprite.Update(*effect);
   EXPECT_EQ(sprite.phase, 1.0f);
   EXPECT_EQ(effect->driftStep, 5);
   EXPECT_EQ(sprite.birthTime, 10.0f);
-  EXPECT_FLOAT_EQ(sprite.position.x, 2.0f * a);
+  EXPECT_NEAR(sprite.position.x, 2.0f * kEdge12, 1e-5);
   EXPECT_FLOAT_EQ(sprite.angle, 900.0f);
 
+  // Just past it: a new life with the effect's spin, born where the old one ended.
   renderer->time = 42.004f;
   sprite.Update(*effect);
   EXPECT_EQ(effect->driftStep, 6);
   EXPECT_GT(sprite.phase, 0.0f);
   EXPECT_LT(sprite.phase, 0.001f);
-  EXPECT_EQ(sprite.birthTime, 42.004f - 32.0f * sprite.phase);
-  EXPECT_FLOAT_EQ(sprite.position.x, 3.0f * a * sprite.phase - a);
-  EXPECT_FLOAT_EQ(sprite.angle, sprite.spin * sprite.phase);
+  EXPECT_NEAR(sprite.birthTime, 42.0f, 1e-4);
+  EXPECT_NEAR(sprite.position.x, -kEdge12, 1e-2);
+  EXPECT_EQ(sprite.spin, 1000.0f);
+
+  // A quarter into that life: a quarter of the way along 3 chords from -1 chord.
+  renderer->time = sprite.birthTime + 8.0f;
+  sprite.Update(*effect);
+  EXPECT_FLOAT_EQ(sprite.phase, 0.25f);
+  EXPECT_NEAR(sprite.position.x, -0.25f * kEdge12, 1e-5);
+  EXPECT_FLOAT_EQ(sprite.angle, 250.0f);
 }
 
 TEST_F(SpriteTest, LongStallWrapsOnce) {
@@ -185,8 +203,6 @@ TEST_F(SpriteTest, EdgeLengthIsReadBeforeTheWrap) {
   });
   ASSERT_NE(seed, 0u);
   ResetDrift(0.3f, 400.0f, 0.2f);
-  const float oldEdge = renderer->configs[1].edgeLength;
-  const float newEdge = renderer->configs[7].edgeLength;
   DiscSprite& wrapping = effect->sprites[0];
   DiscSprite& later = effect->sprites[1];
   wrapping.birthTime = 0.0f;
@@ -199,9 +215,9 @@ TEST_F(SpriteTest, EdgeLengthIsReadBeforeTheWrap) {
 
   EXPECT_EQ(renderer->currentConfig, &renderer->configs[7]);
   EXPECT_FLOAT_EQ(wrapping.phase, 0.25f);
-  EXPECT_FLOAT_EQ(wrapping.position.x, 3.0f * oldEdge * 0.25f - oldEdge);
+  EXPECT_NEAR(wrapping.position.x, -0.25f * kEdge12, 1e-5);
   EXPECT_FLOAT_EQ(later.phase, 0.9375f);
-  EXPECT_FLOAT_EQ(later.position.x, 3.0f * newEdge * 0.9375f - newEdge);
+  EXPECT_NEAR(later.position.x, 1.8125f * kEdge24, 1e-5);
 }
 
 TEST_F(SpriteTest, FirstAndLastSpriteWrapTogether) {
@@ -236,6 +252,16 @@ TEST_F(SpriteTest, FirstAndLastSpriteWrapTogether) {
   EXPECT_TRUE(effect->randomImages);
 }
 
+// A cleared frame with only what draw draws, seen from the renderer's eye.
+template <typename Draw>
+void DrawAlone(Draw draw) {
+  glClear(GL_COLOR_BUFFER_BIT);
+  glLoadIdentity();
+  gluLookAt(0.0, 0.0, 5.5, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+  draw();
+  glFinish();
+}
+
 TEST_F(SpriteTest, QuadFacesTheCameraTurnedAndGrown) {
   // Plain colour, culling as the wedges have it: a quad wound the wrong way vanishes.
   glDisable(GL_TEXTURE_2D);
@@ -265,17 +291,128 @@ TEST_F(SpriteTest, QuadFacesTheCameraTurnedAndGrown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "phase " << c.phase << " at " << c.x << "," << c.y);
     sprite.phase = c.phase;
-    glClear(GL_COLOR_BUFFER_BIT);
-    glLoadIdentity();
-    gluLookAt(0.0, 0.0, 5.5, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-    sprite.Draw();
-    glFinish();
+    DrawAlone([&] { sprite.Draw(); });
     const uint32_t pixel = context->PixelAt(c.x, c.y);
     EXPECT_EQ(pixel >> 8 != 0, c.lit) << std::hex << pixel;
   }
   GLint depth = 0;
   glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
   EXPECT_EQ(depth, 1);
+}
+
+TEST_F(SpriteTest, DrawsItsCellTurnedCounterClockwiseInItsColourAndDepth) {
+  // Two 64 x 64 cells: the first opaque on its left half and its bottom
+  // eighth, the second in its top right quarter.
+  std::vector<unsigned char> texels(128 * 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 128; ++x) texels[y * 128 + x] = (x < 64 ? x < 32 || y >= 56 : x >= 96 && y < 32) ? 255 : 0;
+  GLuint discs = 0;
+  glGenTextures(1, &discs);
+  glBindTexture(GL_TEXTURE_2D, discs);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, 128, 64, 0, GL_ALPHA, GL_UNSIGNED_BYTE, texels.data());
+  // The state the wedges draw sprites under.
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  glClearColor(0, 0, 0, 1);
+
+  DiscSprite sprite = effect->sprites[0];
+  sprite.position = {0.0f, 0.0f, 0.0f};
+  sprite.scale = 2.0f;
+  sprite.halfHeight = 1.0f;
+  sprite.cellV = 0.0f;
+  sprite.cellWidth = 0.5f;
+  sprite.cellHeight = 1.0f;
+  const float colour[4] = {0.8f, 0.8f, 0.8f, 0.5f};
+  for (int k = 0; k < 4; ++k) sprite.color[k] = colour[k];
+
+  // Points in the sprite's own units as they show at z = 0 (about 11.6 pixels each).
+  struct Point {
+    float x, y;
+  };
+  const Point upperLeft{-0.5f, 0.5f}, upperRight{0.5f, 0.5f};
+  const Point lowerLeft{-0.5f, -0.5f}, lowerRight{0.5f, -0.5f};
+  const Point farLeft{-1.3f, 0.5f};  // beyond the half-width of 1, unless nearer or grown
+  const Point bottomStrip{0.5f, -0.85f};
+  // Just beyond each corner, where a corner pulled towards the camera would reach.
+  const Point pastLowerLeft{-1.1f, -1.05f}, pastUpperLeft{-1.1f, 1.05f};
+  const Point pastLowerRight{1.05f, -1.1f}, pastUpperRight{1.1f, 1.05f};
+  struct Case {
+    int cell;
+    float angle, z, phase;
+    std::vector<Point> lit, dark;
+  } cases[] = {
+      {0, 0.0f, 0.0f, 0.0f, {upperLeft, lowerLeft, bottomStrip},
+       {upperRight, lowerRight, farLeft, pastLowerLeft, pastUpperLeft, pastLowerRight}},
+      {0, 90.0f, 0.0f, 0.0f, {lowerLeft, lowerRight}, {upperLeft, upperRight}},
+      {1, 0.0f, 0.0f, 0.0f, {upperRight}, {upperLeft, lowerLeft, lowerRight, pastUpperRight, {-0.8f, 0.8f}}},
+      {1, 90.0f, 0.0f, 0.0f, {upperLeft}, {upperRight, lowerLeft, lowerRight}},
+      {0, 0.0f, 2.0f, 0.0f, {farLeft, lowerLeft}, {upperRight}},
+      // At the end of its life it has grown by half, both ways.
+      {0, 0.0f, 0.0f, 1.0f, {farLeft, {-0.5f, -1.3f}}, {{-2.0f, 0.5f}, upperRight}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "cell " << c.cell << " at " << c.angle << " degrees, z " << c.z
+                                      << ", phase " << c.phase);
+    sprite.cellU = 0.5f * c.cell;
+    sprite.angle = c.angle;
+    sprite.position.z = c.z;
+    sprite.phase = c.phase;
+    DrawAlone([&] { sprite.Draw(); });
+    auto pixel = [&](const Point& p) {
+      const float perUnit = 2.0f * 32.0f / 5.5f;
+      return context->PixelAt(static_cast<int>(32.0f + p.x * perUnit), static_cast<int>(32.0f + p.y * perUnit));
+    };
+    for (const Point& p : c.lit) {
+      const uint32_t rgba = pixel(p);
+      // Grey 0.8 at half opacity over black.
+      for (int shift : {24, 16, 8})
+        EXPECT_NEAR(static_cast<int>(rgba >> shift & 0xff), 102, 2) << p.x << "," << p.y << std::hex << " " << rgba;
+    }
+    for (const Point& p : c.dark) EXPECT_EQ(pixel(p) >> 8, 0u) << p.x << "," << p.y;
+  }
+  glDeleteTextures(1, &discs);
+}
+
+TEST_F(SpriteTest, WedgeDrawsEverySpriteInArrayOrder) {
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glClearColor(0, 0, 0, 1);
+  // All out of sight but the first, the last, and two that overlap.
+  for (int i = 0; i < kDiscSpriteCount; ++i) {
+    DiscSprite& s = effect->sprites[i];
+    s.position = {100.0f, 0.0f, 0.0f};
+    s.angle = 0.0f;
+    s.phase = 0.0f;
+    s.scale = 0.4f;
+    s.halfHeight = 1.0f;
+    for (float& c : s.color) c = 1.0f;
+  }
+  auto place = [&](int i, float x, float y, float r, float g, float b) {
+    effect->sprites[i].position = {x, y, 0.0f};
+    effect->sprites[i].color[0] = r;
+    effect->sprites[i].color[1] = g;
+    effect->sprites[i].color[2] = b;
+  };
+  place(0, -3.0f, 0.0f, 1, 0, 0);
+  place(99, 3.0f, 0.0f, 0, 0, 1);
+  place(40, 0.0f, 0.0f, 1, 1, 0);
+  place(41, 0.0f, 0.0f, 0, 1, 0);
+  DrawAlone([&] { effect->DrawWedge(); });
+  const float perUnit = 32.0f / 5.5f;
+  auto at = [&](float x) { return context->PixelAt(static_cast<int>(32.0f + x * perUnit), 32) >> 8; };
+  EXPECT_EQ(at(-3.0f), 0xFF0000u) << "the first sprite";
+  EXPECT_EQ(at(3.0f), 0x0000FFu) << "the last sprite";
+  EXPECT_EQ(at(0.0f), 0x00FF00u) << "a later sprite covers an earlier one";
 }
 
 }  // namespace

@@ -180,10 +180,8 @@ TEST_F(SettingsFaultsTest, ManyWritersAtOnceWhileReadersWatch) {
   }
 
   EXPECT_EQ(Damage(ReadAll(path_), keptData_), "");
-  // Writers that finished leave nothing behind but the file and its lock.
-  for (const std::string& name : FolderEntries()) {
-    EXPECT_TRUE(name == "settings.reg" || name == "settings.reg.lock") << name;
-  }
+  // Writers that finished leave nothing behind but the file.
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"settings.reg"});
   // And the host reads what the file holds.
   RegFileSettingsStore store(path_);
   SaverState state;
@@ -220,7 +218,7 @@ TEST_F(SettingsFaultsTest, WritersKilledAtRandomMoments) {
   // Each temporary file left is a kill that landed inside a write.
   int killedMidWrite = 0;
   for (const std::string& name : FolderEntries()) {
-    killedMidWrite += name != "settings.reg" && name != "settings.reg.lock";
+    killedMidWrite += name != "settings.reg";
   }
   // A temporary file that a killed writer left behind hinders no one: the
   // next writer still gets the lock and replaces the file.

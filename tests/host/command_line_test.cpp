@@ -58,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"saver.scr /c:abc", Configure, kNoWindow},
         CommandLineCase{"saver.scr /c 5678", Configure, 5678},
         CommandLineCase{"saver.scr /a:5678", ChangePassword, 5678},
+        CommandLineCase{"saver.scr /a5678", ChangePassword, 5678},  // the number right after the letter
         CommandLineCase{"saver.scr /a", ChangePassword, kNoWindow},
         CommandLineCase{"saver.scr /x", NoMode, kNoWindow},
         CommandLineCase{"saver.scr //s", NoMode, kNoWindow},

@@ -39,6 +39,17 @@ TEST_F(ConfigDialogTest, OkWritesTheChoice) {
   }
 }
 
+// OK hands the choice to the store while the dialog is open, and the
+// dialog learns whether it was kept.
+TEST_F(ConfigDialogTest, OkTellsTheDialogWhetherTheStoreKeptIt) {
+  platform.dialogAnswer = false;
+  RunConfiguration(platform, state, kNoWindow);
+  EXPECT_EQ(platform.storeKept, std::optional<bool>(true));
+  platform.settings.createFails = true;
+  RunConfiguration(platform, state, kNoWindow);
+  EXPECT_EQ(platform.storeKept, std::optional<bool>(false));
+}
+
 TEST_F(ConfigDialogTest, CancelStoresNothing) {
   state.useMirrors = 0;
   RunConfiguration(platform, state, kNoWindow);

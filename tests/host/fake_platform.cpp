@@ -40,6 +40,7 @@ bool FakeSettingsStore::QueryValue(SettingsKey key, const char* name, unsigned c
   const auto& bytes = it->second.data;
   if (bytes.size() > *size) return false;
   std::copy(bytes.begin(), bytes.end(), data);
+  if (scribblesPastData) std::fill(data + bytes.size(), data + *size, static_cast<unsigned char>(0xEE));
   *size = static_cast<uint32_t>(bytes.size());
   return true;
 }
@@ -116,9 +117,11 @@ NativeWindow FakePlatform::ForegroundWindow() {
   return foreground;
 }
 
-std::optional<bool> FakePlatform::RunConfigDialog(NativeWindow owner, bool useMirrors) {
+std::optional<bool> FakePlatform::RunConfigDialog(NativeWindow owner, bool useMirrors,
+                                                  const std::function<bool(bool)>& store) {
   log.push_back("RunConfigDialog owner=" + std::to_string(owner) +
                 " shows=" + std::to_string(useMirrors));
+  if (dialogAnswer) storeKept = store(*dialogAnswer);
   return dialogAnswer;
 }
 

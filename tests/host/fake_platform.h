@@ -35,6 +35,7 @@ class FakeSettingsStore : public SettingsStore {
 
   std::map<std::string, Key> keys;
   bool createFails = false;
+  bool scribblesPastData = false;  // a store that leaves junk after the value's bytes
   std::vector<std::string> log;
   int openHandles = 0;
 };
@@ -48,7 +49,10 @@ class FakePlatform : public Platform {
   std::string FullCommandLine() override { return commandLine; }
   NativeWindow ForegroundWindow() override;
   SettingsStore& Settings() override { return settings; }
-  std::optional<bool> RunConfigDialog(NativeWindow owner, bool useMirrors) override;
+  // Answers dialogAnswer, handing it to store first; storeKept records
+  // the store's answer.
+  std::optional<bool> RunConfigDialog(NativeWindow owner, bool useMirrors,
+                                      const std::function<bool(bool)>& store) override;
   void ShowErrorBox(const char* text, const char* caption) override;
 
   SurfaceSetup CreateSurface(SurfaceKind kind, NativeWindow parent) override;
@@ -82,6 +86,7 @@ class FakePlatform : public Platform {
   NativeWindow foreground = 0x4242;
   FakeSettingsStore settings;
   std::optional<bool> dialogAnswer;  // none: cancelled
+  std::optional<bool> storeKept;     // none: store never called
   SurfaceSetup surfaceSetup = SurfaceSetup::Created;
   SurfaceSize size = {1280, 1024};
   GlSetup glSetup = GlSetup::Ready;

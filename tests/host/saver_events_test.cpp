@@ -77,6 +77,13 @@ TEST_F(EventsTest, InputRulesByModeAndCheck) {
   }
 }
 
+TEST_F(EventsTest, CloseNotAskedForIsRefusedFromTheStart) {
+  Open(FullScreen);
+  EXPECT_TRUE(window->HandleEvent(Close(false)));
+  EXPECT_FALSE(Closed());
+  EXPECT_EQ(state.closeRequested, 0);
+}
+
 TEST_F(EventsTest, SurfaceGoneAndQuitEndTheLoopWithoutClosing) {
   for (EventKind kind : {EventKind::SurfaceGone, EventKind::Quit}) {
     for (RunMode mode : {FullScreen, Preview}) {

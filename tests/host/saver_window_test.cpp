@@ -30,7 +30,8 @@ class RecordingRenderer : public FrameRenderer {
     answers.erase(answers.begin());
     return drawn;
   }
-  int32_t PauseMs() const override { return 41; }
+  int32_t PauseMs() const override { return pause; }
+  static int32_t pause;
   ~RecordingRenderer() override { platform->log.push_back("~Renderer"); }
 };
 testing::FakePlatform* RecordingRenderer::platform = nullptr;
@@ -40,6 +41,7 @@ int32_t RecordingRenderer::height = 0;
 int RecordingRenderer::framesBeforeKey = 0;
 std::vector<uint32_t> RecordingRenderer::flags;
 std::vector<bool> RecordingRenderer::answers;
+int32_t RecordingRenderer::pause = 41;
 
 FrameRenderer* CreateRecording(int32_t w, int32_t h) {
   RecordingRenderer::width = w;
@@ -56,6 +58,7 @@ class SaverWindowTest : public HostTest {
     RecordingRenderer::framesBeforeKey = 3;
     RecordingRenderer::flags.clear();
     RecordingRenderer::answers.clear();
+    RecordingRenderer::pause = 41;
   }
   void Run(RunMode mode, NativeWindow parent = kNoWindow,
            RendererFactory factory = &CreateRecording) {
@@ -117,6 +120,19 @@ TEST_F(SaverWindowTest, SwapsOnlyFramesThatWereDrawn) {
   EXPECT_EQ(platform.Count("Sleep 41"), 4) << "every frame pauses, drawn or not";
 }
 
+TEST_F(SaverWindowTest, PauseAsTheRendererAsksNeverNegative) {
+  const std::pair<int32_t, const char*> cases[] = {{1, "Sleep 1"}, {0, "Sleep 0"}, {-5, "Sleep 0"}, {1000, "Sleep 1000"}};
+  for (const auto& [pause, sleep] : cases) {
+    SCOPED_TRACE(pause);
+    testing::FakePlatform p;
+    RecordingRenderer::platform = &p;
+    RecordingRenderer::pause = pause;
+    RecordingRenderer::framesBeforeKey = 1;
+    SaverWindow(p, state, FullScreen).Run(kNoWindow, &CreateRecording);
+    EXPECT_EQ(p.Calls("Sleep"), std::vector<std::string>{sleep});
+  }
+}
+
 TEST_F(SaverWindowTest, QuitEndsTheLoopAndTakesDown) {
   RecordingRenderer::framesBeforeKey = -1;
   platform.Queue(EventKind::Quit);
@@ -164,6 +180,9 @@ TEST_F(SaverWindowTest, SetUpFailures) {
       {"choose-preview", Preview, SurfaceSetup::Created, GlSetup::NoPixelFormat,
        "ErrorBox Error: ChoosePixelFormat() failed:  Cannot find a suitable pixel format.", false},
       {"preview without parent", Preview, SurfaceSetup::Failed, GlSetup::Ready, nullptr, false},
+      // The platform has told why itself.
+      {"context told", FullScreen, SurfaceSetup::Created, GlSetup::Failed, nullptr, true},
+      {"context told, preview", Preview, SurfaceSetup::Created, GlSetup::Failed, nullptr, false},
   };
   for (const Case& c : cases) {
     testing::FakePlatform p;
@@ -194,12 +213,40 @@ TEST_F(SaverWindowTest, ContextFailureRunsOnAsBefore) {
   EXPECT_EQ(platform.Count("RenderFrame"), 3);
 }
 
+// A new size reaches the renderer before the next frame, as the size the
+// platform now answers.
+TEST_F(SaverWindowTest, AResizedSurfaceResizesTheRendererFirst) {
+  class SizedRenderer : public RecordingRenderer {
+   public:
+    void Resize(int32_t w, int32_t h) override {
+      platform->log.push_back("Resize " + std::to_string(w) + "x" + std::to_string(h));
+    }
+  };
+  RecordingRenderer::framesBeforeKey = 0;  // never
+  platform.Queue(EventKind::SurfaceResized);
+  platform.size = {300, 200};
+  platform.Queue(EventKind::SurfaceGone);
+  Run(Preview, 9, [](int32_t, int32_t) -> FrameRenderer* { return new SizedRenderer(); });
+  std::vector<std::string> order;
+  for (const std::string& entry : platform.log) {
+    if (entry.rfind("Resize", 0) == 0 || entry == "RenderFrame") order.push_back(entry);
+  }
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(order.front(), "Resize 300x200");
+  EXPECT_EQ(platform.Count("Resize"), 1);
+}
+
 TEST_F(SaverWindowTest, NoRendererClosesInsteadOfLooping) {
   Run(FullScreen, kNoWindow, [](int32_t, int32_t) -> FrameRenderer* { return nullptr; });
   EXPECT_FALSE(platform.surfaceAlive);
   EXPECT_EQ(platform.Count("RenderFrame"), 0);
   EXPECT_FALSE(platform.screenSaverRunning);
   EXPECT_EQ(platform.Count("ReleaseGl"), 1);
+  // Taken down as a close is: the surface first, then GL.
+  const auto& log = platform.log;
+  const std::vector<std::string> tail(log.end() - 4, log.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"DestroySurface", "ReleaseGl", "DestroySurface (gone)",
+                                            "SetScreenSaverRunning 0"}));
 }
 
 }  // namespace

@@ -63,12 +63,15 @@ TEST(Settings, ValueLengthsAndWidening) {
       {{0xff, 0xff}, 0xffff},
       {{}, 0},                              // empty value
   };
-  for (const ValueCase& c : cases) {
-    FakeSettingsStore store;
-    store.SetBytes(kSystemSaverKey, "Password Delay", c.data);
-    SaverState state;
-    ReadSystemSettings(&state, store);
-    EXPECT_EQ(state.passwordDelay, c.expected) << c.data.size() << " bytes";
+  for (bool junkAfter : {false, true}) {
+    for (const ValueCase& c : cases) {
+      FakeSettingsStore store;
+      store.scribblesPastData = junkAfter;
+      store.SetBytes(kSystemSaverKey, "Password Delay", c.data);
+      SaverState state;
+      ReadSystemSettings(&state, store);
+      EXPECT_EQ(state.passwordDelay, c.expected) << c.data.size() << " bytes, junk after " << junkAfter;
+    }
   }
 }
 

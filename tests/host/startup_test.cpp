@@ -40,6 +40,53 @@ TEST(Startup, EveryModeReadsSettingsRunsItsOwnCallsAndAnswersZero) {
   }
 }
 
+// A platform's own option for one run: the frames follow it, the dialog
+// and the store never see it.
+std::vector<uint32_t> g_frameFlags;
+testing::FakePlatform* g_drawingPlatform = nullptr;
+class OneFrameRenderer : public FrameRenderer {
+ public:
+  bool RenderFrame(uint32_t frameFlags) override {
+    g_frameFlags.push_back(frameFlags);
+    g_drawingPlatform->Queue(EventKind::Quit);
+    return true;
+  }
+  int32_t PauseMs() const override { return 0; }
+};
+FrameRenderer* OneFrame(int32_t, int32_t) { return new OneFrameRenderer(); }
+
+TEST(Startup, MirrorsOverriddenForDrawingOnly) {
+  struct Case {
+    const char* line;
+    uint32_t stored;
+    int override;
+    std::vector<uint32_t> flags;
+  };
+  const Case cases[] = {
+      {"saver.scr /s", 1, 0, {0u}},
+      {"saver.scr /p 3", 0, 1, {0x10000u}},
+      {"saver.scr /p 3", 0, -1, {0u}},
+      {"saver.scr /c", 0, 1, {}},
+  };
+  for (const Case& c : cases) {
+    testing::FakePlatform platform;
+    g_drawingPlatform = &platform;
+    g_frameFlags.clear();
+    platform.commandLine = c.line;
+    platform.settings.SetDword("Software\\Kelm\\Vorlash Saver", "UseMirrors", c.stored);
+    RunOverrides overrides;
+    overrides.mirrors = c.override;
+    SaverMain(platform, &OneFrame, overrides);
+    EXPECT_EQ(g_frameFlags, c.flags) << c.line;
+    if (platform.Count("RunConfigDialog") != 0) {
+      EXPECT_EQ(platform.Count("RunConfigDialog owner=16962 shows=0"), 1) << "the stored value";
+    }
+    const auto& data = platform.settings.keys["software\\kelm\\vorlash saver"].values["usemirrors"].data;
+    EXPECT_EQ(data, (std::vector<unsigned char>{static_cast<unsigned char>(c.stored), 0, 0, 0}))
+        << c.line << ": never stored";
+  }
+}
+
 TEST(Startup, ChangeWithoutTheSystemsDialogDoesNothing) {
   testing::FakePlatform platform;
   platform.commandLine = "saver.scr /a 5";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ struct WedgeDraw {
   bool plane0On, plane1On;
   GLint frontFace;
   double plane0[4], plane1[4];  // in eye coordinates, as GL keeps them
+  double eyeDistance;           // of the image's origin
+  double zScale;                // the reflection keeps depth as it is
 };
 
 class RecordingEffect : public SaverEffect {
@@ -54,6 +57,8 @@ class RecordingEffect : public SaverEffect {
     while (angle >= 359.5) angle -= 360.0;
     d.rotationDegrees = angle;
     d.mirrored = (m[0] * m[5] - m[1] * m[4]) < 0;
+    d.eyeDistance = -m[14];
+    d.zScale = m[10];
     d.plane0On = glIsEnabled(GL_CLIP_PLANE0);
     d.plane1On = glIsEnabled(GL_CLIP_PLANE1);
     glGetIntegerv(GL_FRONT_FACE, &d.frontFace);
@@ -96,23 +101,19 @@ class ComposeTest : public RendererTest {
 };
 
 TEST_F(ComposeTest, ConstructionSetsViewProjectionDepthAndStartsTheEffect) {
+  glClearDepth(0.5);
+  glDepthFunc(GL_ALWAYS);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
   auto r = Make(&CreateRecording, 64, 48);
   EXPECT_EQ(RecordingEffect::log, (std::vector<std::string>{"Start"}));
-  GLint viewport[4];
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  EXPECT_EQ(viewport[2], 64);
-  EXPECT_EQ(viewport[3], 48);
-  GLfloat p[16];
-  glGetFloatv(GL_PROJECTION_MATRIX, p);
-  EXPECT_NEAR(p[0], 48.0 / 64.0, 1e-6);  // 90 degrees: cot(45) / aspect
-  EXPECT_NEAR(p[5], 1.0, 1e-6);
-  EXPECT_NEAR(p[10], -(20.0 + 1.0) / (20.0 - 1.0), 1e-6);
-  GLint mode, func;
+  GLint mode, func, hint;
   glGetIntegerv(GL_MATRIX_MODE, &mode);
   glGetIntegerv(GL_DEPTH_FUNC, &func);
+  glGetIntegerv(GL_PERSPECTIVE_CORRECTION_HINT, &hint);
   EXPECT_EQ(mode, GL_MODELVIEW);
   EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
   EXPECT_EQ(func, GL_LEQUAL);
+  EXPECT_EQ(hint, GL_NICEST);
   GLfloat clearDepth;
   glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
   EXPECT_EQ(clearDepth, 1.0f);
@@ -120,6 +121,70 @@ TEST_F(ComposeTest, ConstructionSetsViewProjectionDepthAndStartsTheEffect) {
   EXPECT_EQ(r->pauseMs, 41);
   EXPECT_EQ(r->targetFramesPerSecond, 30);
   EXPECT_EQ(r->framesPerSecond, 50.0f);
+}
+
+TEST_F(ComposeTest, ViewportAndProjectionFollowTheWindow) {
+  // 90 degrees vertically, near 1, far 20: cot(45) / aspect, 1,
+  // -(f + n) / (f - n), -1 and -2fn / (f - n) are the only entries.
+  struct Case {
+    int width, height;
+    double xScale;
+  } cases[] = {{64, 48, 0.75}, {48, 64, 4.0 / 3.0}, {100, 40, 0.4}, {30, 30, 1.0}, {64, 0, 1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+    // Whatever was there before is replaced, not multiplied.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glScalef(2.0f, 3.0f, 4.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glViewport(3, 4, 5, 6);
+    auto r = Make(&CreateEmptyEffect, c.width, c.height);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[1], 0);
+    EXPECT_EQ(viewport[2], c.width);
+    EXPECT_EQ(viewport[3], c.height);
+    GLfloat p[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    const double expected[16] = {c.xScale, 0, 0, 0, 0, 1, 0, 0,
+                                 0, 0, -21.0 / 19.0, -1, 0, 0, -40.0 / 19.0, 0};
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(p[i], expected[i], 1e-6) << i;
+    TestClock::Install();
+  }
+}
+
+TEST_F(ComposeTest, TheEightConfigurations) {
+  auto r = Make(&CreateEmptyEffect);
+  struct Row {
+    int count;
+    float angle;
+    float edge;
+    double plane1x, plane1y;
+  };
+  const Row rows[] = {
+      {10, 36.0f, 2.472135f, -0.809019, -0.587783},
+      {12, 30.0f, 2.070552f, -0.866027, -0.499998},
+      {14, 25.714285f, 1.780167f, -0.900970, -0.433881},
+      {16, 22.5f, 1.560722f, -0.923881, -0.382681},
+      {18, 20.0f, 1.389185f, -0.939694, -0.342018},
+      {20, 18.0f, 1.251476f, -0.951057, -0.309015},
+      {22, 16.363636f, 1.138519f, -0.959494, -0.281730},
+      {24, 15.0f, 1.044210f, -0.965926, -0.258817},
+  };
+  for (int k = 0; k < 8; ++k) {
+    SCOPED_TRACE(k);
+    const MirrorConfig& c = r->configs[k];
+    EXPECT_EQ(c.wedgeCount, rows[k].count);
+    EXPECT_FLOAT_EQ(c.wedgeAngle, rows[k].angle);
+    EXPECT_NEAR(c.edgeLength, rows[k].edge, 2e-6);
+    EXPECT_NEAR(c.clipPlane1[0], rows[k].plane1x, 1.5e-6);
+    EXPECT_NEAR(c.clipPlane1[1], rows[k].plane1y, 1.5e-6);
+    EXPECT_EQ(c.clipPlane1[2], 0.0);
+    EXPECT_EQ(c.clipPlane1[3], 0.0);
+    const double plane0[4] = {1, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(c.clipPlane0[i], plane0[i]);
+  }
 }
 
 TEST_F(ComposeTest, SeedIsCalendarSecondsModulo256WithOneDiscardedDraw) {
@@ -160,7 +225,20 @@ TEST_F(ComposeTest, TwelveWedgesWithMirrors) {
     const double sign = k % 2 ? -1.0 : 1.0;
     EXPECT_NEAR(d[k].plane0[0], sign * std::cos(a), 1e-5) << k;
     EXPECT_NEAR(d[k].plane0[1], sign * std::sin(a), 1e-5) << k;
+    EXPECT_EQ(d[k].plane0[2], 0.0) << k;
+    // Plane 1 is the wedge's far edge, 30 degrees on: its normal points back
+    // across it, 210 degrees from the image's x axis (mirrored: -30 degrees).
+    const double b = a + (k % 2 ? -30.0 : 210.0) * M_PI / 180.0;
+    EXPECT_NEAR(d[k].plane1[0], std::cos(b), 1e-5) << k;
+    EXPECT_NEAR(d[k].plane1[1], std::sin(b), 1e-5) << k;
+    EXPECT_EQ(d[k].plane1[2], 0.0) << k;
+    EXPECT_NEAR(d[k].plane1[3], 0.0, 1e-9) << k;
+    EXPECT_NEAR(d[k].eyeDistance, 5.5, 1e-5) << k;
+    EXPECT_NEAR(d[k].zScale, 1.0, 1e-6) << k;
   }
+  GLint drawBuffer = 0;
+  glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+  EXPECT_EQ(drawBuffer, GL_BACK);
   EXPECT_EQ(Count("BeginScene"), 1);
   EXPECT_EQ(Count("EndScene"), 1);
   GLint face;
@@ -248,6 +326,84 @@ TEST_F(ComposeTest, ZeroHeightWindowDoesNotPoisonTheProjection) {
   EXPECT_TRUE(r->RenderFrame(0x10000));
 }
 
+// Each DrawWedge paints a quad far larger than the window in a red level of
+// its own, wound counter-clockwise, with back faces culled: a draw the
+// renderer clipped, turned, reflected or wound wrongly shows in the pixels.
+class PaintingEffect : public SaverEffect {
+ public:
+  explicit PaintingEffect(KaleidoRenderer* r) : SaverEffect(r) { r->SelectMirrorConfig(1, false); }
+  void BeginScene() override {
+    draws = 0;
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+  }
+  void DrawWedge() override {
+    glColor3ub(static_cast<GLubyte>(Level(draws++)), 0, 0);
+    glBegin(GL_QUADS);
+    glVertex3f(-20.0f, -20.0f, 0.0f);
+    glVertex3f(20.0f, -20.0f, 0.0f);
+    glVertex3f(20.0f, 20.0f, 0.0f);
+    glVertex3f(-20.0f, 20.0f, 0.0f);
+    glEnd();
+  }
+  void EndScene() override { glDisable(GL_CULL_FACE); }
+  static int Level(int draw) { return 30 + 13 * draw; }  // up to 16 draws
+  static inline int draws = 0;
+};
+
+SaverEffect* CreatePainting(KaleidoRenderer* r) { return new PaintingEffect(r); }
+
+// Which draw covers the screen direction theta (degrees, counter-clockwise
+// from the right): pass p turns the wedge below the centre by 2pa, its own
+// draw fills [270 + 2pa, 270 + 2pa + a] and the reflected one the a before.
+int DrawAt(double theta, double a, int wedges) {
+  double u = std::fmod(theta - 270.0 + 720.0, 360.0);
+  const int pass = static_cast<int>(std::floor((u + a) / (2 * a))) % (wedges / 2);
+  double d = u - 2 * a * pass;
+  if (d >= 180.0) d -= 360.0;
+  return 2 * pass + (d < 0 ? 1 : 0);
+}
+
+TEST_F(ComposeTest, WedgesTileTheScreenAtEveryAspect) {
+  struct Case {
+    int width, height, config;
+    bool mirrors;
+  } cases[] = {
+      {160, 120, 1, true}, {120, 160, 1, true}, {200, 80, 1, true},
+      {160, 120, 0, true}, {90, 200, 3, true}, {160, 120, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " config " << c.config
+                                      << (c.mirrors ? " mirrors" : " plain"));
+    testing::GlTestContext window(c.width, c.height);
+    ASSERT_TRUE(window.ok());
+    TestClock::Install();
+    auto r = Make(&CreatePainting, c.width, c.height);
+    r->SelectMirrorConfig(c.config, false);
+    glClearColor(0, 0, 1, 1);
+    r->RenderFrame(c.mirrors ? FrameFlagMirrors : 0);
+    glFinish();
+    const double a = r->configs[c.config].wedgeAngle;
+    const int wedges = r->configs[c.config].wedgeCount;
+    EXPECT_EQ(PaintingEffect::draws, c.mirrors ? wedges : 1);
+    // A quarter and three quarters across every wedge, near the centre and
+    // near the short side's edge: a wrong aspect bends the directions.
+    const double cx = c.width / 2.0, cy = c.height / 2.0;
+    const double reach = std::min(cx, cy);
+    for (double radius : {0.35 * reach, 0.9 * reach}) {
+      for (int w = 0; w < 2 * wedges; ++w) {
+        const double theta = 270.0 + (w / 2) * a + (w % 2 ? 0.75 : 0.25) * a;
+        const int x = static_cast<int>(std::lround(cx + radius * std::cos(theta * M_PI / 180.0)));
+        const int y = static_cast<int>(std::lround(cy + radius * std::sin(theta * M_PI / 180.0)));
+        const int draw = c.mirrors ? DrawAt(theta, a, wedges) : 0;
+        const uint32_t pixel = window.PixelAt(x, y);
+        EXPECT_EQ(pixel >> 8, static_cast<uint32_t>(PaintingEffect::Level(draw)) << 16)
+            << "theta " << theta << " radius " << radius << " pixel " << std::hex << pixel;
+      }
+    }
+  }
+}
+
 class TransitionTest : public RendererTest {};
 
 TEST_F(TransitionTest, ThirtyToFifteenDegrees) {
@@ -284,20 +440,32 @@ TEST_F(TransitionTest, TowardsWiderWedgesOverlapsTheFirst) {
   EXPECT_GT(g->wedgeCount * g->wedgeAngle, 360.0f);
 }
 
-TEST_F(TransitionTest, RestartMidChangeStartsFromTheDrawnAngle) {
-  auto r = Make(&CreateEmptyEffect);
-  r->SelectMirrorConfig(7, true);
-  r->time = 1.0f;
-  r->SelectMirrorConfig(7, true);
-  EXPECT_FLOAT_EQ(r->mirrorTransition.startAngle, 22.5f);
-  EXPECT_FLOAT_EQ(r->mirrorTransition.startTime, 1.0f);
-  EXPECT_FLOAT_EQ(r->mirrorTransition.duration, 2.0f);
-  r->time = 2.999f;
-  EXPECT_EQ(r->ResolveGeometry(), &r->mirrorTransition.inBetween);
-  EXPECT_TRUE(r->mirrorTransition.running);
-  r->time = 3.0f;
-  EXPECT_FLOAT_EQ(r->ResolveGeometry()->wedgeAngle, 15.0f);
-  EXPECT_FALSE(r->mirrorTransition.running);
+TEST_F(TransitionTest, RestartStartsFromTheAngleTheChangeHadReached) {
+  struct Case {
+    float firstAt, againAt, startAngle;
+  } cases[] = {
+      {0.0f, 1.0f, 22.5f},  // halfway
+      {1.0f, 2.0f, 22.5f},  // halfway, a second later
+      {0.0f, 3.0f, 15.0f},  // over, though nothing drew its end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.firstAt << " then " << c.againAt);
+    TestClock::Install();
+    auto r = Make(&CreateEmptyEffect);
+    r->time = c.firstAt;
+    r->SelectMirrorConfig(7, true);  // 30 -> 15 degrees
+    r->time = c.againAt;
+    r->SelectMirrorConfig(7, true);
+    EXPECT_FLOAT_EQ(r->mirrorTransition.startAngle, c.startAngle);
+    EXPECT_FLOAT_EQ(r->mirrorTransition.startTime, c.againAt);
+    EXPECT_FLOAT_EQ(r->mirrorTransition.duration, 2.0f);
+    r->time = c.againAt + 1.999f;
+    EXPECT_EQ(r->ResolveGeometry(), &r->mirrorTransition.inBetween);
+    EXPECT_TRUE(r->mirrorTransition.running);
+    r->time = c.againAt + 2.0f;
+    EXPECT_FLOAT_EQ(r->ResolveGeometry()->wedgeAngle, 15.0f);
+    EXPECT_FALSE(r->mirrorTransition.running);
+  }
 }
 
 TEST_F(TransitionTest, SameConfigurationStillRunsTheChange) {
@@ -373,6 +541,22 @@ TEST_F(ClockTest, FramesEvery40MsMeasure24) {
   EXPECT_EQ(r->pauseMs, 43);
 }
 
+TEST_F(ClockTest, RateIsFramesOverElapsedSeconds) {
+  auto r = Make(&CreateEmptyEffect);
+  for (int frame = 1; frame <= 7; ++frame) {
+    TestClock::nowMs = frame * 150;
+    r->UpdateClock();
+  }
+  EXPECT_FLOAT_EQ(r->framesPerSecond, 6.0f / 1.05f);
+  EXPECT_EQ(r->lastRateTime, 1.05f);
+  // The next one counts from there: three frames, then 1.2 seconds on.
+  for (int frame = 1; frame <= 4; ++frame) {
+    TestClock::nowMs = 1050 + frame * 300;
+    r->UpdateClock();
+  }
+  EXPECT_FLOAT_EQ(r->framesPerSecond, 3.0f / 1.2f);
+}
+
 TEST_F(ClockTest, SlowFirstFrameMeasuresZero) {
   auto r = Make(&CreateEmptyEffect);
   TestClock::nowMs = 1500;
@@ -397,14 +581,62 @@ TEST_F(ClockTest, TimeInWholeMillisecondsAndCoarserLater) {
   }
 }
 
-int64_t NoFrequency() { return 0; }
-int64_t CounterAt5000() { return 5000; }
+TEST_F(ClockTest, EachRendererCountsFromItsOwnStart) {
+  TestClock::nowMs = 500;
+  { auto first = Make(&CreateEmptyEffect); }
+  TestClock::nowMs = 5000;
+  auto second = Make(&CreateEmptyEffect);
+  // A fresh measurement too.
+  EXPECT_EQ(second->framesPerSecond, 50.0f);
+  EXPECT_EQ(second->frameCount, 0);
+  EXPECT_EQ(second->time, 0.0f);
+  TestClock::nowMs = 6000;
+  second->UpdateClock();
+  EXPECT_EQ(second->time, 1.0f);
+  // Starting again keeps the start point taken.
+  second->StartClock();
+  second->UpdateClock();
+  EXPECT_EQ(second->time, 1.0f);
+}
 
-TEST_F(ClockTest, CounterWithoutFrequencyStaysFinite) {
-  SetPerformanceCounterSource({&NoFrequency, &CounterAt5000});
-  auto r = Make(&CreateEmptyEffect);
-  r->UpdateClock();
-  EXPECT_TRUE(std::isfinite(r->time));
+// A counter whose rate and reading the test sets.
+struct RateCounter {
+  static inline int64_t frequency = 0;
+  static inline int64_t now = 0;
+  static int64_t Frequency() { return frequency; }
+  static int64_t Counter() { return now; }
+};
+
+TEST_F(ClockTest, TimeIsWholeMillisecondsAtAnyCounterRate) {
+  struct Case {
+    int64_t frequency, start, delta, ms;
+  } cases[] = {
+      {1000, 0, 1234, 1234},
+      {1000000, 5, 999999, 999},
+      {1000000, 5, 1000000, 1000},
+      {3579545, 123456789, 3579545 * 7 + 3579545 / 3, 7333},
+      {3579545, 123456789, 3579544, 999},
+      {10000000, 0, 12345678, 1234},
+      {10000000, 0, 9999, 0},
+      {24000000, 7000000000000, 24000000LL * 3600 + 23999, 3600000},
+      // Ten thousand hours on a 10 MHz counter that started long ago: the
+      // product delta * 1000 would not fit in 64 bits.
+      {10000000, INT64_C(9000000000000000000), INT64_C(360000000000000), INT64_C(36000000000)},
+      // No rate: the counter is read as milliseconds.
+      {0, 1000, 2500, 2500},
+      {1, 10, 7, 7000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.frequency << " Hz, +" << c.delta);
+    RateCounter::frequency = c.frequency;
+    RateCounter::now = c.start;
+    SetPerformanceCounterSource({&RateCounter::Frequency, &RateCounter::Counter});
+    auto r = Make(&CreateEmptyEffect);
+    EXPECT_EQ(r->time, 0.0f);
+    RateCounter::now = c.start + c.delta;
+    r->UpdateClock();
+    EXPECT_EQ(r->time, static_cast<float>(static_cast<double>(c.ms) / 1000.0));
+  }
 }
 
 }  // namespace

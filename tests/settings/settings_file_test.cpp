@@ -461,8 +461,7 @@ TEST_F(SettingsFileTest, WriteKeepsModeAndLinkAndLeavesNoTemporaryFile) {
   EXPECT_NE(after.st_ino, before.st_ino) << "replaced by a rename, not written in place";
   close(original);
   EXPECT_EQ(Query(kSaverKey, "UseMirrors"), Dword(2));
-  EXPECT_EQ(FolderEntries(root_), (std::set<std::string>{"real.reg", "real.reg.lock",
-                                                         "vorlash-saver"}));
+  EXPECT_EQ(FolderEntries(root_), (std::set<std::string>{"real.reg", "vorlash-saver"}));
   EXPECT_EQ(FolderEntries(folder_), std::set<std::string>{"settings.reg"});
 }
 
@@ -599,7 +598,7 @@ TEST_F(SettingsFileTest, ConcurrentWritersLoseNoValue) {
   EXPECT_EQ(Query("Software\\Other", "Keep"), Dword(42));
   const std::string text = ReadAll(file_);
   EXPECT_EQ(text.rfind("REGEDIT4\n\n", 0), 0u);
-  EXPECT_EQ(FolderEntries(folder_), (std::set<std::string>{"settings.reg", "settings.reg.lock"}));
+  EXPECT_EQ(FolderEntries(folder_), std::set<std::string>{"settings.reg"});
 }
 
 }  // namespace

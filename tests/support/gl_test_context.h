@@ -1,4 +1,5 @@
-// A headless OSMesa context for the GL tests: real Mesa, no X server.
+// The GL tests' context: headless OSMesa on Linux (real Mesa, no X server),
+// a WGL context on a small window of its own on Windows.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@ class GlTestContext {
 
   // RGBA of a pixel, counted from the bottom left as GL does.
   uint32_t PixelAt(int x, int y) const;
+  // The whole picture (OSMesa only: the buffer it draws into).
   const std::vector<uint8_t>& buffer() const { return buffer_; }
 
  private:

@@ -1,7 +1,11 @@
 #include "tests/textures/jpeg_fixtures.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,12 +73,23 @@ Bytes BlockImage(uint32_t width, uint32_t height, int components,
 }
 
 GuardedBytes::GuardedBytes(const Bytes& bytes) : size_(static_cast<uint32_t>(bytes.size())) {
+#ifdef _WIN32
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  const size_t page = system.dwPageSize;
+#else
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+#endif
   const size_t dataPages = (bytes.size() + page - 1) / page + 1;
   mappingSize_ = (dataPages + 1) * page;
+#ifdef _WIN32
+  void* mapping = VirtualAlloc(nullptr, mappingSize_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (mapping == nullptr) {
+#else
   void* mapping = mmap(nullptr, mappingSize_, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapping == MAP_FAILED) {
+#endif
     size_ = 0;
     return;
   }
@@ -82,13 +97,23 @@ GuardedBytes::GuardedBytes(const Bytes& bytes) : size_(static_cast<uint32_t>(byt
   unsigned char* guard = static_cast<unsigned char*>(mapping) + dataPages * page;
   unsigned char* start = guard - bytes.size();
   if (!bytes.empty()) std::memcpy(start, bytes.data(), bytes.size());
+#ifdef _WIN32
+  DWORD previous = 0;
+  VirtualProtect(mapping, dataPages * page, PAGE_READONLY, &previous);
+  VirtualProtect(guard, page, PAGE_NOACCESS, &previous);
+#else
   mprotect(mapping, dataPages * page, PROT_READ);
   mprotect(guard, page, PROT_NONE);
+#endif
   data_ = start;
 }
 
 GuardedBytes::~GuardedBytes() {
+#ifdef _WIN32
+  if (mapping_ != nullptr) VirtualFree(mapping_, 0, MEM_RELEASE);
+#else
   if (mapping_ != nullptr) munmap(mapping_, mappingSize_);
+#endif
 }
 
 namespace {

@@ -126,27 +126,41 @@ TEST_F(JpegLoaderTest, GreyImageGivesAlphaTextureTopRowFirst) {
 
 TEST_F(JpegLoaderTest, ColourImageGivesRgbTexture) {
   const Bytes samples = testing::BlockImage(16, 16, 3, QuadrantColour);
-  JpegOptions options;
-  options.components = 3;
-  options.fullChroma = true;
-  Serve("JPEG_CLOUDS_MASK", EncodeJpeg(16, 16, samples, options));
+  for (bool fullChroma : {true, false}) {
+    SCOPED_TRACE(fullChroma ? "full chroma" : "chroma halved both ways");
+    JpegOptions options;
+    options.components = 3;
+    options.fullChroma = fullChroma;
+    Serve("JPEG_CLOUDS_MASK", EncodeJpeg(16, 16, samples, options));
 
-  MaskTexture texture = {};
-  ASSERT_TRUE(Load(&texture, "JPEG_CLOUDS_MASK"));
-  EXPECT_EQ(stderr_, "");
-  EXPECT_EQ(texture.bitsPerPixel, 24);
-  EXPECT_EQ(texture.width, 16u);
-  EXPECT_EQ(texture.height, 16u);
+    MaskTexture texture = {};
+    ASSERT_TRUE(Load(&texture, "JPEG_CLOUDS_MASK"));
+    EXPECT_EQ(stderr_, "");
+    EXPECT_EQ(texture.bitsPerPixel, 24);
+    EXPECT_EQ(texture.width, 16u);
+    EXPECT_EQ(texture.height, 16u);
 
-  GLint format = 0;
-  glBindTexture(GL_TEXTURE_2D, texture.textureName);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
-  EXPECT_EQ(format, GL_RGB);
+    GLint format = 0;
+    glBindTexture(GL_TEXTURE_2D, texture.textureName);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    EXPECT_EQ(format, GL_RGB);
 
-  const Bytes texels = ReadLevel0(texture.textureName, GL_RGB, 3);
-  ASSERT_EQ(texels.size(), samples.size());
-  for (size_t i = 0; i < samples.size(); ++i)
-    ASSERT_NEAR(texels[i], samples[i], 6) << "sample " << i;
+    const Bytes texels = ReadLevel0(texture.textureName, GL_RGB, 3);
+    ASSERT_EQ(texels.size(), samples.size());
+    if (fullChroma) {
+      for (size_t i = 0; i < samples.size(); ++i)
+        ASSERT_NEAR(texels[i], samples[i], 6) << "sample " << i;
+    } else {
+      // Halved chroma blurs the quadrants' edges; every row's middle keeps its colour.
+      for (size_t y = 0; y < 16; ++y)
+        for (size_t x : {2, 13})
+          for (size_t c = 0; c < 3; ++c) {
+            const size_t i = (y * 16 + x) * 3 + c;
+            if (y == 7 || y == 8) continue;
+            ASSERT_NEAR(texels[i], samples[i], 40) << x << "," << y << " component " << c;
+          }
+    }
+  }
 }
 
 TEST_F(JpegLoaderTest, MissingOrEmptyResourceLeavesRecordUnchanged) {
@@ -169,6 +183,33 @@ TEST_F(JpegLoaderTest, MissingOrEmptyResourceLeavesRecordUnchanged) {
     EXPECT_FALSE(Load(&texture, c.name));
     EXPECT_TRUE(SameRecord(texture, before));
     EXPECT_EQ(stderr_, "");
+  }
+  EXPECT_FALSE(Load(nullptr, "JPEG_DISCS_MASK"));
+  // The lookup itself refuses what it cannot answer.
+  ResourceBytes out = {nullptr, 0};
+  EXPECT_FALSE(FindResourceBytes(nullptr, &out));
+  EXPECT_FALSE(FindResourceBytes("JPEG_DISCS_MASK", nullptr));
+  SetResourceLookup(nullptr);
+  testing::InstallTestResources();
+  testing::ServeResource("JPEG_DISCS_MASK", someBytes, sizeof someBytes);
+  EXPECT_FALSE(FindResourceBytes(nullptr, &out));
+  EXPECT_FALSE(FindResourceBytes("JPEG_DISCS_MASK", nullptr));
+  EXPECT_TRUE(FindResourceBytes("JPEG_DISCS_MASK", &out));
+}
+
+TEST_F(JpegLoaderTest, OnePixelWideHighOrBothLoad) {
+  const std::pair<uint32_t, uint32_t> sizes[] = {{1, 8}, {8, 1}, {1, 1}};
+  for (const auto& [w, h] : sizes) {
+    SCOPED_TRACE(::testing::Message() << w << "x" << h);
+    Bytes samples(static_cast<size_t>(w) * h, 200);
+    Serve("LOGO_MASK", EncodeJpeg(w, h, samples));
+    MaskTexture texture = {};
+    ASSERT_TRUE(Load(&texture, "LOGO_MASK"));
+    EXPECT_EQ(texture.width, w);
+    EXPECT_EQ(texture.height, h);
+    const Bytes texels = ReadLevel0(texture.textureName, GL_ALPHA, 1);
+    ASSERT_EQ(texels.size(), samples.size());
+    for (uint8_t t : texels) EXPECT_NEAR(t, 200, 2);
   }
 }
 
@@ -308,6 +349,10 @@ TEST_F(ResourceSourceTest, StartsAtTheSpanWithTheLibraryResync) {
   cinfo_.src->term_source(&cinfo_);
   EXPECT_EQ(cinfo_.src->next_input_byte, bytes_.data());
   EXPECT_EQ(cinfo_.src->bytes_in_buffer, 10u);
+  // No span: nothing to read.
+  AttachResourceSource(&cinfo_, nullptr);
+  EXPECT_EQ(cinfo_.src->next_input_byte, nullptr);
+  EXPECT_EQ(cinfo_.src->bytes_in_buffer, 0u);
 }
 
 TEST_F(ResourceSourceTest, SkipMovesForwardButNeverPastTheEnd) {
@@ -316,7 +361,7 @@ TEST_F(ResourceSourceTest, SkipMovesForwardButNeverPastTheEnd) {
     size_t advance;
   };
   for (const Case& c : {Case{0, 0}, Case{-1, 0}, Case{-100000, 0}, Case{LONG_MIN, 0},
-                        Case{3, 3}, Case{10, 10}, Case{11, 10}, Case{LONG_MAX, 10}}) {
+                        Case{1, 1}, Case{3, 3}, Case{10, 10}, Case{11, 10}, Case{LONG_MAX, 10}}) {
     SCOPED_TRACE(c.count);
     AttachResourceSource(&cinfo_, &span_);
     cinfo_.src->skip_input_data(&cinfo_, c.count);

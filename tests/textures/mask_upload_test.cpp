@@ -80,6 +80,7 @@ TEST_F(MaskUploadTest, FormatFollowsBitsPerPixel) {
     SCOPED_TRACE(c.bitsPerPixel);
     MaskTexture texture = MakeRecord(c.bitsPerPixel, 8, 4, [](uint32_t, uint32_t, int) { return 200; });
     ASSERT_TRUE(UploadMaskTexture(&texture));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(texture.pixels, nullptr);
     EXPECT_EQ(texture.bitsPerPixel, c.bitsPerPixel);
     EXPECT_EQ(texture.width, 8u);
@@ -144,10 +145,15 @@ TEST_F(MaskUploadTest, AlphaMipChainReachesOneByOneKeepingTheMask) {
 }
 
 // Rows (of the image or of a smaller level) that are not a multiple of four
-// bytes long must be read exactly; under AddressSanitizer any read past the
-// decoded buffer fails this test. The unpack alignment is left as it was.
+// bytes long must be read exactly: every level is checked to be the box
+// filter of the one above, which a wrong row stride breaks, and under
+// AddressSanitizer (scripts/test-sanitize runs this test) a read past the
+// decoded buffer fails too. The unpack alignment is left as it was.
 TEST_F(MaskUploadTest, UnalignedRowsAndLevelsUploadExactly) {
-  const std::pair<uint32_t, uint32_t> sizes[] = {{13, 5}, {4, 16}, {17, 4}, {2, 9}, {3, 3}};
+  const std::pair<uint32_t, uint32_t> sizes[] = {{13, 5}, {4, 16}, {17, 4}, {2, 9}, {3, 3},
+                                                  {1, 6}, {6, 1}};
+  // Whatever alignment the caller had is put back.
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
   for (const auto& [w, h] : sizes) {
     MaskTexture texture = MakeRecord(8, w, h, [](uint32_t x, uint32_t y, int) {
       return static_cast<uint8_t>(x * 16 + y * 7);
@@ -163,13 +169,62 @@ TEST_F(MaskUploadTest, UnalignedRowsAndLevelsUploadExactly) {
           ASSERT_EQ(level0[y * w + x], static_cast<uint8_t>(x * 16 + y * 7)) << w << "x" << h;
     }
     int level = 0;
-    while (LevelParameter(level + 1, GL_TEXTURE_WIDTH) > 0) ++level;
+    while (LevelParameter(level + 1, GL_TEXTURE_WIDTH) > 0) {
+      const GLint aw = LevelParameter(level, GL_TEXTURE_WIDTH);
+      const GLint ah = LevelParameter(level, GL_TEXTURE_HEIGHT);
+      const GLint bw = LevelParameter(level + 1, GL_TEXTURE_WIDTH);
+      const GLint bh = LevelParameter(level + 1, GL_TEXTURE_HEIGHT);
+      const std::vector<uint8_t> above = ReadAlphaLevel(level);
+      const std::vector<uint8_t> below = ReadAlphaLevel(level + 1);
+      for (GLint y = 0; y < bh; ++y)
+        for (GLint x = 0; x < bw; ++x) {
+          int sum = 0, n = 0;
+          for (GLint yy = y * ah / bh; yy < (y + 1) * ah / bh; ++yy)
+            for (GLint xx = x * aw / bw; xx < (x + 1) * aw / bw; ++xx, ++n) sum += above[yy * aw + xx];
+          ASSERT_NEAR(below[y * bw + x], sum / n, 1)
+              << w << "x" << h << " level " << level + 1 << " at " << x << "," << y;
+        }
+      ++level;
+    }
     EXPECT_EQ(LevelParameter(level, GL_TEXTURE_WIDTH), 1) << w << "x" << h;
     EXPECT_EQ(LevelParameter(level, GL_TEXTURE_HEIGHT), 1) << w << "x" << h;
     GLint alignment = 0;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    EXPECT_EQ(alignment, 4);
+    EXPECT_EQ(alignment, 8);
   }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+// GL's largest side still loads; one texel more in either direction leaves
+// the texture empty, as a failed load does, without a GL error.
+TEST_F(MaskUploadTest, LargestSideLoadsAndOneMoreLeavesItEmpty) {
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  ASSERT_GT(maxSize, 0);
+  const uint32_t largest = static_cast<uint32_t>(maxSize);
+  struct Case {
+    uint32_t width, height;
+    bool loads;
+  } cases[] = {{largest, 1, true}, {1, largest, true}, {largest + 1, 1, false}, {1, largest + 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+    MaskTexture texture = MakeRecord(8, c.width, c.height, [](uint32_t, uint32_t, int) { return 90; });
+    ASSERT_TRUE(UploadMaskTexture(&texture));
+    EXPECT_EQ(texture.pixels, nullptr);
+    EXPECT_NE(texture.textureName, 0u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(LevelParameter(0, GL_TEXTURE_WIDTH), c.loads ? static_cast<GLint>(c.width) : 0);
+    EXPECT_EQ(LevelParameter(0, GL_TEXTURE_HEIGHT), c.loads ? static_cast<GLint>(c.height) : 0);
+  }
+}
+
+// Texture names come from GL one at a time: an upload takes exactly one.
+TEST_F(MaskUploadTest, EachUploadTakesOneName) {
+  MaskTexture texture = MakeRecord(8, 4, 4, HalfWhite);
+  ASSERT_TRUE(UploadMaskTexture(&texture));
+  GLuint next = 0;
+  glGenTextures(1, &next);
+  EXPECT_EQ(next, texture.textureName + 1) << "Mesa hands out names in order";
 }
 
 TEST_F(MaskUploadTest, WhiteIsOpaqueAndBlackTransparentUnderModulate) {

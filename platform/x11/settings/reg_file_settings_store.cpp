@@ -160,10 +160,12 @@ bool ReplaceAtomically(const std::string& target, const std::string& text, const
 }
 
 // Serialises writers of every process; released when it goes out of scope.
+// The lock is taken on the folder itself, so that no lock file is left
+// beside the settings; the folder outlives every rename inside it.
 class WriterLock {
  public:
-  bool Acquire(const std::string& lockPath) {
-    fd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+  bool Acquire(const std::string& folder) {
+    fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
     if (fd_ < 0) return false;
     while (flock(fd_, LOCK_EX) != 0) {
       if (errno != EINTR) return false;
@@ -188,7 +190,9 @@ bool Rewrite(const std::string& path, Edit edit) {
   if (!ResolveWriteTarget(path, &target)) return false;
   if (!EnsureFolder(FolderOf(target))) return false;
   WriterLock lock;
-  if (!lock.Acquire(target + ".lock")) return false;
+  if (!lock.Acquire(FolderOf(target))) return false;
+  // Earlier versions locked a file of this name, which stayed behind.
+  unlink((target + ".lock").c_str());
 
   std::string original;
   FileFacts facts;

@@ -1,0 +1,12 @@
+// opengl32.dll and glu32.dll only from the system folder.
+#pragma once
+
+namespace vorlash::win32 {
+
+// Loads both from the system folder by full path and makes the delay-import
+// helper use those for every later GL call. Call first thing: GDI's pixel
+// format calls load opengl32.dll by bare name when it is not loaded yet,
+// which would search the program's own folder first.
+void LoadSystemGlLibraries();
+
+}  // namespace vorlash::win32

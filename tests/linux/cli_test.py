@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""The Linux command line of the real program, as one table: both
+spellings, hex and decimal ids, the environment window, unknown options,
+exit codes and what goes to which stream. Every row ends before a window
+would open: with no X display at all, the rows that would draw must fail
+with the display message and exit 1.
+
+Usage: cli_test.py PROGRAM"""
+
+import os
+import subprocess
+import sys
+
+program = sys.argv[1]
+USAGE = "Usage: vorlash-saver "
+NO_DISPLAY = "RegisterClass() failed:  Cannot register window class. (DISPLAY is not set)"
+
+# args, XSCREENSAVER_WINDOW (None: unset), exit code, standard output
+# starts with, first line of standard error holds ("" for none), usage on
+# standard error after that line.
+ROWS = [
+    (["--help"], None, 0, USAGE, "", False),
+    (["-help"], "0x42", 0, USAGE, "", False),
+    (["--version"], None, 0, "vorlash-saver 1.0\n", "", False),
+    (["-version", "--fps"], None, 0, "vorlash-saver 1.0\n", "", False),
+    (["--bogus"], None, 1, "", "vorlash-saver: unknown option '--bogus'", True),
+    (["--version", "--fsp"], None, 1, "", "unknown option '--fsp'", True),
+    (["--window-id", "0x"], None, 1, "", "not a window id: '0x'", True),
+    (["-window-id", "12ab"], None, 1, "", "not a window id: '12ab'", True),
+    (["--window-id"], None, 1, "", "needs a window id", True),
+    (["--root", "/s"], None, 1, "", "unexpected argument '/s'", True),
+    (["--fps"], None, 1, "", "nothing to draw into", True),
+    ([], "zz", 1, "", "XSCREENSAVER_WINDOW is not a window id: 'zz'", True),
+    (["-root"], "0x", 1, "", "XSCREENSAVER_WINDOW is not a window id: '0x'", True),
+    # The Windows grammar keeps its quiet end for what it does not know.
+    (["/x"], None, 0, "", "", False),
+    (["-x"], "0x42", 0, "", "", False),
+    (["//s"], None, 0, "", "", False),
+    (["/", "--fps"], None, 0, "", "", False),
+    (["/a", "5"], None, 0, "", "", False),
+    # Everything that would draw needs the display.
+    (["--root"], None, 1, "", NO_DISPLAY, False),
+    (["-root"], "0x1a00007", 1, "", NO_DISPLAY, False),
+    (["--window-id", "0x1A00007"], None, 1, "", NO_DISPLAY, False),
+    (["--window-id=27262983", "--no-mirrors"], None, 1, "", NO_DISPLAY, False),
+    ([], "4194311", 1, "", NO_DISPLAY, False),
+    (["/s"], None, 1, "", NO_DISPLAY, False),
+    (["/p", "0x1a00007"], None, 1, "", NO_DISPLAY, False),
+    (["/s", "--fps", "-no-mirrors"], None, 1, "", NO_DISPLAY, False),
+    ([], None, 1, "", "configuration dialog (DISPLAY is not set)", False),
+]
+
+failures = 0
+for args, window, code, out_start, err_part, usage_after in ROWS:
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XSCREENSAVER_WINDOW")}
+    env["HOME"] = env.get("TMPDIR", "/tmp")
+    env["XDG_CONFIG_HOME"] = "/nonexistent/config"
+    if window is not None:
+        env["XSCREENSAVER_WINDOW"] = window
+    what = " ".join(args or ["(none)"]) + ("" if window is None else "  XSCREENSAVER_WINDOW=" + window)
+    try:
+        done = subprocess.run([program] + args, env=env, capture_output=True, text=True, timeout=20)
+    except subprocess.TimeoutExpired:
+        print("FAIL: %s: still running after 20 s" % what)
+        failures += 1
+        continue
+    err_lines = done.stderr.splitlines()
+    problems = []
+    if done.returncode != code:
+        problems.append("exit code %d, not %d" % (done.returncode, code))
+    if not done.stdout.startswith(out_start) or (out_start == "" and done.stdout):
+        problems.append("standard output %r" % done.stdout[:80])
+    if err_part == "":
+        if done.stderr:
+            problems.append("standard error %r" % done.stderr[:200])
+    elif not err_lines or err_part not in err_lines[0] or not err_lines[0].startswith("vorlash-saver: "):
+        problems.append("first line of standard error %r" % (err_lines[:1],))
+    if usage_after and not (len(err_lines) > 1 and err_lines[1].startswith(USAGE)):
+        problems.append("no usage after the message")
+    if not usage_after and err_part and len(err_lines) > 2:
+        problems.append("more than a message and its cause: %r" % err_lines)
+    if problems:
+        failures += 1
+        print("FAIL: %s: %s" % (what, "; ".join(problems)))
+    else:
+        print("ok: %s" % what)
+
+if failures:
+    print("%d row(s) failed" % failures)
+    sys.exit(1)
+print("all rows passed")
