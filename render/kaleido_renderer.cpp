@@ -21,20 +21,10 @@ KaleidoRenderer::KaleidoRenderer(int32_t width, int32_t height, EffectFactory cr
   RuntimeSrand(static_cast<uint32_t>(((now % 256) + 256) % 256));
   RuntimeRand();
 
-  viewportWidth = width;
-  viewportHeight = height;
   targetFramesPerSecond = 30;
   pauseMs = 41;
 
-  glViewport(0, 0, width, height);
-
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  // A window of no height has no aspect ratio; a square one keeps GLU sane.
-  const double aspect =
-      height != 0 ? static_cast<double>(width) / static_cast<double>(height) : 1.0;
-  gluPerspective(90.0, aspect, 1.0, 20.0);
-  glMatrixMode(GL_MODELVIEW);
+  SetViewport(width, height);
 
   for (int k = 0; k < kMirrorConfigCount; ++k) {
     BuildMirrorConfig(&configs[k], static_cast<float>(360.0 / (10 + 2 * k)));
@@ -56,6 +46,20 @@ KaleidoRenderer::KaleidoRenderer(int32_t width, int32_t height, EffectFactory cr
 }
 
 KaleidoRenderer::~KaleidoRenderer() { delete effect; }
+
+void KaleidoRenderer::SetViewport(int32_t width, int32_t height) {
+  viewportWidth = width;
+  viewportHeight = height;
+  glViewport(0, 0, width, height);
+
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  // A window of no height has no aspect ratio; a square one keeps GLU sane.
+  const double aspect =
+      height != 0 ? static_cast<double>(width) / static_cast<double>(height) : 1.0;
+  gluPerspective(90.0, aspect, 1.0, 20.0);
+  glMatrixMode(GL_MODELVIEW);
+}
 
 bool KaleidoRenderer::RenderFrame(uint32_t frameFlags) {
   mirrors = (frameFlags & FrameFlagMirrors) != 0;

@@ -23,6 +23,9 @@ class KaleidoRenderer {
   KaleidoRenderer& operator=(const KaleidoRenderer&) = delete;
 
   bool RenderFrame(uint32_t frameFlags);
+  // Viewport and projection for a surface of this size; the effect reads
+  // the size from the renderer every frame.
+  void SetViewport(int32_t width, int32_t height);
   void AdvanceFrame();
   void ComposeWedges(const MirrorConfig& geometry);
   void SelectMirrorConfig(int32_t index, bool animate);
