@@ -17,8 +17,13 @@ set(VORLASH_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/vorlash-saver)
 
 # Packages want an immediately bound, read-only relocation table.
 target_link_options(vorlash-saver PRIVATE -Wl,-z,relro -Wl,-z,now)
+target_link_options(vorlash-saver-gtk PRIVATE -Wl,-z,relro -Wl,-z,now)
 
 install(TARGETS vorlash-saver RUNTIME DESTINATION ${VORLASH_HACK_DIR})
+# Beside the program, the one place it loads the module from. (Not under
+# lib/: CPack would add ldconfig calls for it, which lintian warns of.)
+install(TARGETS vorlash-saver-gtk LIBRARY DESTINATION ${VORLASH_HACK_DIR}
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 # bin/vorlash-saver, for running it by hand: a relative link, so that the
 # installed tree can move (DESTDIR, an unpacked package).

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/x11/gtk_error_box.h"
+#include "platform/x11/gtk_module.h"
 
 namespace vorlash {
 
@@ -81,7 +81,11 @@ bool RunAsDetachedErrorBox(int* exitCode) {
   const std::string caption = IsSet(kBoxCaption) ? std::getenv(kBoxCaption) : "Error";
   unsetenv(kBoxText);
   unsetenv(kBoxCaption);
-  ShowGtkErrorBox(text.c_str(), caption.c_str());
+  // Without the module the box is skipped: the message is already on
+  // standard error.
+  if (const VorlashGtkModule* gtk = LoadGtkModule(nullptr)) {
+    gtk->showErrorBox(text.c_str(), caption.c_str());
+  }
   *exitCode = 0;
   return true;
 }

@@ -16,9 +16,7 @@
 #include "platform/x11/event_translation.h"
 #include "platform/x11/glx_visual.h"
 #include "platform/x11/failure_report.h"
-#include "platform/x11/gtk_error_box.h"
-#include "platform/x11/gtk_session.h"
-#include "platform/x11/gtk_settings_dialog.h"
+#include "platform/x11/gtk_module.h"
 #include "platform/x11/monitor_covers.h"
 #include "platform/x11/primary_output.h"
 #include "platform/x11/termination_signal.h"
@@ -118,18 +116,31 @@ SettingsStore& X11Platform::Settings() { return settings_; }
 
 std::optional<bool> X11Platform::RunConfigDialog(NativeWindow owner, bool useMirrors,
                                                  const std::function<bool(bool)>& store) {
-  if (!EnsureGtk()) {
+  std::string why;
+  const VorlashGtkModule* gtk = LoadGtkModule(&why);
+  if (gtk == nullptr) {
+    ReportFailure("cannot show the configuration dialog", why);
+    return std::nullopt;
+  }
+  struct Context {
+    const std::function<bool(bool)>& store;
+  } context{store};
+  auto storeChoice = [](void* opaque, int choice, char* reason, size_t size) -> int {
+    errno = 0;
+    if (static_cast<Context*>(opaque)->store(choice != 0)) return 1;
+    // The store's own last failure, as close to the cause as it gets.
+    if (errno != 0) std::snprintf(reason, size, "%s", std::strerror(errno));
+    return 0;
+  };
+  int chosen = 0;
+  const int ended = gtk->runConfigDialog(static_cast<unsigned long>(owner), useMirrors ? 1 : 0,
+                                         storeChoice, &context, &chosen);
+  if (ended < 0) {
     ReportFailure("cannot show the configuration dialog", NoDisplayCause());
     return std::nullopt;
   }
-  GtkSettingsDialog dialog(useMirrors, [&](bool choice, std::string* why) {
-    errno = 0;
-    if (store(choice)) return true;
-    // The store's own last failure, as close to the cause as it gets.
-    if (errno != 0) *why = std::strerror(errno);
-    return false;
-  });
-  return dialog.Run(static_cast<unsigned long>(owner));
+  if (ended == 0) return std::nullopt;
+  return chosen != 0;
 }
 
 void X11Platform::ShowErrorBox(const char* text, const char* caption) {
