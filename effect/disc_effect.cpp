@@ -58,6 +58,7 @@ DiscEffect::~DiscEffect() {
 
 void DiscEffect::Start() {
   if (!sprites) sprites = new DiscSprite[kDiscSpriteCount]();
+  if (!wedgeVertices) wedgeVertices = new SpriteVertex[4 * kDiscSpriteCount];
   // A sprite's birth reads the discs texture's size, so the textures come first.
   LoadTextures();
   for (int i = 0; i < kDiscSpriteCount; ++i) {
@@ -91,10 +92,9 @@ void DiscEffect::Animate() {
 }
 
 void DiscEffect::DrawWedge() {
-  if (!sprites) return;
+  if (!sprites || !wedgeVertices) return;
   // The wedge's content is the same for every image of a frame: the quads
   // are placed once, and each image is one batch.
-  if (!wedgeVertices) wedgeVertices = new SpriteVertex[4 * kDiscSpriteCount];
   if (wedgeVerticesStale) {
     for (int i = 0; i < kDiscSpriteCount; ++i) sprites[i].WriteQuad(&wedgeVertices[4 * i]);
     wedgeVerticesStale = false;

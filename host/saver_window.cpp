@@ -49,23 +49,23 @@ bool SaverWindow::Open(NativeWindow parent) {
 
   if (fullScreen_) platform_.SetScreenSaverRunning(true);
 
+  const char* message = nullptr;
   switch (platform_.CreateGl()) {
-    case GlSetup::NoPixelFormat:
-      platform_.ShowErrorBox(kChoosePixelFormatFailed, kErrorCaption);
-      if (fullScreen_) platform_.SetScreenSaverRunning(false);
-      return false;
-    case GlSetup::PixelFormatRefused:
-      platform_.ShowErrorBox(kSetPixelFormatFailed, kErrorCaption);
-      if (fullScreen_) platform_.SetScreenSaverRunning(false);
-      return false;
-    case GlSetup::Failed:  // told by the platform already
-      if (fullScreen_) platform_.SetScreenSaverRunning(false);
-      return false;
     case GlSetup::Ready:
     case GlSetup::NoContext:  // runs on, drawing nothing, as it always has
+      return true;
+    case GlSetup::NoPixelFormat:
+      message = kChoosePixelFormatFailed;
+      break;
+    case GlSetup::PixelFormatRefused:
+      message = kSetPixelFormatFailed;
+      break;
+    case GlSetup::Failed:  // told by the platform already
       break;
   }
-  return true;
+  if (message) platform_.ShowErrorBox(message, kErrorCaption);
+  if (fullScreen_) platform_.SetScreenSaverRunning(false);
+  return false;
 }
 
 void SaverWindow::Run(NativeWindow parent, RendererFactory createRenderer) {
