@@ -32,6 +32,10 @@ void InstallTerminationHandlers() {
   action.sa_flags = SA_RESETHAND;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+  // A write to the X server's socket after the server went would otherwise
+  // kill the process with SIGPIPE; ignored, the write fails and Xlib's I/O
+  // error handler ends the saver cleanly.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 bool TerminationRequested() { return g_terminationRequested != 0; }
