@@ -88,6 +88,7 @@ const char* KindName(EventKind kind) {
     case EventKind::PointerMoved: return "PointerMoved";
     case EventKind::ActivationLost: return "ActivationLost";
     case EventKind::CloseRequested: return "CloseRequested";
+    case EventKind::SurfaceResized: return "SurfaceResized";
     case EventKind::SurfaceGone: return "SurfaceGone";
     case EventKind::Quit: return "Quit";
   }
