@@ -11,6 +11,8 @@ int Config(Display* display, XVisualInfo* visual, int attribute) {
   return value;
 }
 
+constexpr long kNotPreferredPenalty = 100000;
+
 bool IsSaverCapable(Display* display, XVisualInfo* visual) {
   if (visual->c_class != TrueColor && visual->c_class != DirectColor) return false;
   return Config(display, visual, GLX_USE_GL) && Config(display, visual, GLX_RGBA) &&
@@ -20,7 +22,7 @@ bool IsSaverCapable(Display* display, XVisualInfo* visual) {
 
 long Penalty(Display* display, XVisualInfo* visual, VisualID preferred) {
   long penalty = 0;
-  if (visual->visualid != preferred) penalty += 100000;
+  if (visual->visualid != preferred) penalty += kNotPreferredPenalty;
   if (visual->depth != 24) penalty += 10000;
   if (visual->c_class != TrueColor) penalty += 1000;
   // The saver asks for no depth, stencil or accumulation buffer.
@@ -41,14 +43,27 @@ XVisualInfo* ChooseSaverVisual(Display* display, int screen, VisualID preferred)
   XVisualInfo* visuals = XGetVisualInfo(display, VisualScreenMask, &pattern, &count);
   if (visuals == nullptr) return nullptr;
 
+  // A capable preferred visual wins outright, as every other one pays the
+  // not-preferred penalty. Asking GLX about each of a server's visuals
+  // (hundreds on some) costs milliseconds of start-up, so it is asked first.
   int best = -1;
-  long bestPenalty = 0;
   for (int i = 0; i < count; ++i) {
-    if (!IsSaverCapable(display, &visuals[i])) continue;
-    const long penalty = Penalty(display, &visuals[i], preferred);
-    if (best < 0 || penalty < bestPenalty) {
+    if (visuals[i].visualid != preferred) continue;
+    if (IsSaverCapable(display, &visuals[i]) &&
+        Penalty(display, &visuals[i], preferred) < kNotPreferredPenalty) {
       best = i;
-      bestPenalty = penalty;
+    }
+    break;
+  }
+  if (best < 0) {
+    long bestPenalty = 0;
+    for (int i = 0; i < count; ++i) {
+      if (!IsSaverCapable(display, &visuals[i])) continue;
+      const long penalty = Penalty(display, &visuals[i], preferred);
+      if (best < 0 || penalty < bestPenalty) {
+        best = i;
+        bestPenalty = penalty;
+      }
     }
   }
   XVisualInfo* chosen = nullptr;

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include <X11/Xatom.h>
+#include <GL/glx.h>
 
+#include "platform/x11/glx_visual.h"
 #include "platform/x11/x11_platform.h"
 #include "platform/x11/xlib.h"
 
@@ -101,6 +103,68 @@ TEST_F(X11PlatformTest, OneFullScreenSurfaceOverThePrimaryScreenWithGl) {
   platform_.Swap();
   platform_.DestroySurface();
   platform_.ReleaseGl();
+}
+
+// The visual rule over every visual of the screen, asked the long way: a
+// double-buffered RGBA main-plane TrueColor or DirectColor visual, the
+// preferred one first, then depth 24, then TrueColor, then the fewest
+// ancillary bits; the first of equals.
+VisualID VisualByTheRule(Display* display, VisualID preferred) {
+  XVisualInfo pattern{};
+  pattern.screen = DefaultScreen(display);
+  int count = 0;
+  XVisualInfo* visuals = XGetVisualInfo(display, VisualScreenMask, &pattern, &count);
+  auto config = [display](XVisualInfo* v, int attribute) {
+    int value = 0;
+    return glXGetConfig(display, v, attribute, &value) == 0 ? value : 0;
+  };
+  VisualID best = 0;
+  long bestPenalty = 0;
+  for (int i = 0; i < count; ++i) {
+    XVisualInfo* v = &visuals[i];
+    if (v->c_class != TrueColor && v->c_class != DirectColor) continue;
+    if (!config(v, GLX_USE_GL) || !config(v, GLX_RGBA) || !config(v, GLX_DOUBLEBUFFER) ||
+        config(v, GLX_LEVEL) != 0 || config(v, GLX_STEREO)) {
+      continue;
+    }
+    const long penalty = (v->visualid != preferred ? 100000 : 0) + (v->depth != 24 ? 10000 : 0) +
+                         (v->c_class != TrueColor ? 1000 : 0) + config(v, GLX_DEPTH_SIZE) +
+                         config(v, GLX_STENCIL_SIZE) + config(v, GLX_ACCUM_RED_SIZE) +
+                         config(v, GLX_AUX_BUFFERS);
+    if (best == 0 || penalty < bestPenalty) {
+      best = v->visualid;
+      bestPenalty = penalty;
+    }
+  }
+  XFree(visuals);
+  return best;
+}
+
+TEST_F(X11PlatformTest, TheSaverVisualFollowsTheRuleWhateverIsPreferred) {
+  // The screen's own visual, one that cannot be drawn in double-buffered
+  // and so must be passed over, and an id no visual has.
+  XVisualInfo pattern{};
+  pattern.screen = DefaultScreen(other_);
+  int count = 0;
+  XVisualInfo* visuals = XGetVisualInfo(other_, VisualScreenMask, &pattern, &count);
+  ASSERT_NE(visuals, nullptr);
+  VisualID singleBuffered = 0;
+  for (int i = 0; i < count && singleBuffered == 0; ++i) {
+    int value = 1;
+    if (glXGetConfig(other_, &visuals[i], GLX_DOUBLEBUFFER, &value) == 0 && value == 0) {
+      singleBuffered = visuals[i].visualid;
+    }
+  }
+  XFree(visuals);
+  ASSERT_NE(singleBuffered, 0u) << "the server offers no single-buffered visual to pass over";
+
+  const VisualID own = XVisualIDFromVisual(DefaultVisual(other_, DefaultScreen(other_)));
+  for (const VisualID preferred : {own, singleBuffered, VisualID{0x7fffffff}}) {
+    XVisualInfo* chosen = ChooseSaverVisual(other_, DefaultScreen(other_), preferred);
+    ASSERT_NE(chosen, nullptr) << std::hex << preferred;
+    EXPECT_EQ(chosen->visualid, VisualByTheRule(other_, preferred)) << std::hex << preferred;
+    XFree(chosen);
+  }
 }
 
 TEST_F(X11PlatformTest, TheWindowManagersCloseIsTheSystemClose) {
