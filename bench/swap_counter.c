@@ -1,7 +1,9 @@
 /* Counts the frames a GL program shows, from outside the program: preloaded
  * (LD_PRELOAD), it stands in for glXSwapBuffers and eglSwapBuffers (some
  * programs reach GL through EGL even on X), counts each call and passes it
- * on. The counts live in a small shared file named by
+ * on. It also notes when the program last gave GL a texture image
+ * (glTexImage2D) and the first swap after that, for the first frame that
+ * shows every texture. The counts live in a small shared file named by
  * VORLASH_SWAP_COUNTER_FILE, so that the benchmark can read them while the
  * program runs and after it has been killed. Without that variable it only
  * passes the calls on. */
@@ -25,6 +27,10 @@ struct SwapCounts {
   /* CLOCK_MONOTONIC time at which swap number n returned, at [n % SWAP_RING],
    * for the spread of frame intervals. */
   int64_t swapMonotonicNs[SWAP_RING];
+  /* When a texture image was last given to GL (glTexImage2D), and the first
+   * swap after it: the first frame that shows every texture loaded so far. */
+  int64_t lastTextureRealtimeNs;
+  int64_t firstSwapAfterTextureRealtimeNs;
 };
 
 typedef void (*SwapFunction)(void* display, unsigned long drawable);
@@ -66,6 +72,9 @@ static void CountSwap(void) {
   struct timespec mono;
   clock_gettime(CLOCK_MONOTONIC, &mono);
   if (counts->swaps == 0) counts->firstSwapRealtimeNs = now;
+  if (counts->firstSwapAfterTextureRealtimeNs <= counts->lastTextureRealtimeNs) {
+    counts->firstSwapAfterTextureRealtimeNs = now;
+  }
   counts->lastSwapRealtimeNs = now;
   counts->swapMonotonicNs[counts->swaps % SWAP_RING] =
       (int64_t)mono.tv_sec * 1000000000 + mono.tv_nsec;
@@ -76,6 +85,20 @@ void glXSwapBuffers(void* display, unsigned long drawable) {
   if (realSwap == NULL) realSwap = (SwapFunction)dlsym(RTLD_NEXT, "glXSwapBuffers");
   if (realSwap != NULL) realSwap(display, drawable);
   CountSwap();
+}
+
+typedef void (*TexImageFunction)(unsigned int target, int level, int internalFormat, int width,
+                                 int height, int border, unsigned int format, unsigned int type,
+                                 const void* pixels);
+static TexImageFunction realTexImage;
+
+void glTexImage2D(unsigned int target, int level, int internalFormat, int width, int height,
+                  int border, unsigned int format, unsigned int type, const void* pixels) {
+  if (realTexImage == NULL) realTexImage = (TexImageFunction)dlsym(RTLD_NEXT, "glTexImage2D");
+  if (realTexImage != NULL) {
+    realTexImage(target, level, internalFormat, width, height, border, format, type, pixels);
+  }
+  if (counts != NULL) counts->lastTextureRealtimeNs = RealtimeNs();
 }
 
 unsigned int eglSwapBuffers(void* display, void* surface) {
@@ -92,6 +115,9 @@ static void* LookUp(const char* symbol, const unsigned char* name) {
   }
   if (name != NULL && strcmp((const char*)name, "eglSwapBuffers") == 0) {
     return (void*)&eglSwapBuffers;
+  }
+  if (name != NULL && strcmp((const char*)name, "glTexImage2D") == 0) {
+    return (void*)&glTexImage2D;
   }
   ProcAddressFunction real = (ProcAddressFunction)dlsym(RTLD_NEXT, symbol);
   return real != NULL ? real(name) : NULL;
