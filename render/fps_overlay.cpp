@@ -102,7 +102,10 @@ void FpsOverlay::Draw(int width, int height) const {
                             GL_COLOR_LOGIC_OP, GL_DITHER}) {
     glDisable(capability);
   }
-  for (int plane = 0; plane < 6; ++plane) glDisable(GL_CLIP_PLANE0 + plane);
+  // Every plane the driver has, not only the six GL promises.
+  GLint planes = 6;
+  glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
+  for (GLint plane = 0; plane < planes; ++plane) glDisable(GL_CLIP_PLANE0 + plane);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/gl_headers.h"
@@ -28,12 +29,73 @@ TEST(FpsOverlay, RateOverEachSecond) {
   EXPECT_EQ(RateAfter(0xFFFFFF00u, 40, 25), "25.0 fps");  // the clock wraps
   EXPECT_EQ(RateAfter(0, 5000, 1), "0.2 fps");
   EXPECT_EQ(RateAfter(0, 0, 3), "-- fps");  // no time passes, no rate
+  EXPECT_EQ(RateAfter(0, 333, 3), "-- fps");  // 999 ms: still not a second
+  EXPECT_EQ(RateAfter(0, 250, 4), "4.0 fps");  // exactly a second
   // The second stretch starts where the first ended.
   EXPECT_EQ(RateAfter(0, 40, 25 + 50), "25.0 fps");
   FpsOverlay changing;
   for (uint32_t t = 0; t <= 1000; t += 40) changing.FrameShown(t);
   for (uint32_t t = 1100; t <= 2000; t += 100) changing.FrameShown(t);
   EXPECT_EQ(changing.Text(), "10.0 fps");
+  // More than the text has room for is shown as its largest value.
+  FpsOverlay flooded;
+  for (int i = 0; i <= 15000; ++i) flooded.FrameShown(0);
+  flooded.FrameShown(1000);
+  EXPECT_EQ(flooded.Text(), "9999.9 fps");
+}
+
+// The font drawn out: rows from the top, '#' lit.
+TEST(FpsOverlay, FontAsDrawn) {
+  const struct {
+    char c;
+    const char* rows[7];
+  } font[] = {
+      {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
+      {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+      {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
+      {'3', {"#####", "...#.", "..#..", "...#.", "....#", "#...#", ".###."}},
+      {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
+      {'5', {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."}},
+      {'6', {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."}},
+      {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
+      {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
+      {'9', {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."}},
+      {'.', {".....", ".....", ".....", ".....", ".....", ".##..", ".##.."}},
+      {'-', {".....", ".....", ".....", "#####", ".....", ".....", "....."}},
+      {' ', {".....", ".....", ".....", ".....", ".....", ".....", "....."}},
+      {'f', {"..##.", ".#..#", ".#...", "###..", ".#...", ".#...", ".#..."}},
+      {'p', {".....", ".....", "####.", "#...#", "####.", "#....", "#...."}},
+      {'s', {".....", ".....", ".####", "#....", ".###.", "....#", "####."}},
+  };
+  for (const auto& glyph : font) {
+    const uint8_t* rows = FpsGlyph(glyph.c);
+    ASSERT_NE(rows, nullptr) << glyph.c;
+    for (int r = 0; r < 7; ++r) {
+      std::string drawn;
+      for (int col = 0; col < 5; ++col) drawn += (rows[r] & (0x10 >> col)) ? '#' : '.';
+      EXPECT_EQ(drawn, glyph.rows[r]) << "'" << glyph.c << "' row " << r;
+    }
+  }
+  EXPECT_EQ(FpsGlyph('x'), nullptr);
+}
+
+// Single font pixels below 480 pixels of width, doubled from there on.
+TEST(FpsOverlay, LayoutByWidth) {
+  const struct {
+    int width, scale, margin, padding, advance;
+  } cases[] = {
+      {200, 1, 4, 2, 6},
+      {479, 1, 4, 2, 6},
+      {480, 2, 8, 4, 12},
+      {1920, 2, 8, 4, 12},
+  };
+  for (const auto& c : cases) {
+    const FpsLayout l = FpsLayoutFor(c.width);
+    EXPECT_EQ(l.scale, c.scale) << c.width;
+    EXPECT_EQ(l.margin, c.margin) << c.width;
+    EXPECT_EQ(l.padding, c.padding) << c.width;
+    EXPECT_EQ(l.advance, c.advance) << c.width;
+  }
 }
 
 // The bits of one glyph as drawn: the top row first, bit 4 leftmost, each
@@ -83,9 +145,28 @@ void LeaveHostileState() {
   glEnable(GL_CLIP_PLANE0);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_FRONT_AND_BACK);
+  GLint planes = 0;
+  glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
+  glClipPlane(GL_CLIP_PLANE0 + planes - 1, rejectAll);
+  glEnable(GL_CLIP_PLANE0 + planes - 1);
+  // A complete black texture, so texturing left on would blacken the text.
+  static GLuint texture = 0;
+  if (texture == 0) glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const uint8_t black[4] = {0, 0, 0, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, black);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_NEVER);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  glColorMask(GL_FALSE, GL_TRUE, GL_TRUE, GL_FALSE);
+  glViewport(3, 5, 50, 40);
   glColor4f(1.0f, 0.0f, 0.0f, 0.5f);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
   glPixelStorei(GL_UNPACK_LSB_FIRST, GL_TRUE);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 3);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 2);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 3);
 }
 
 void DrawAndCheck(int width, int height, int expectedScale) {
@@ -141,6 +222,18 @@ void DrawAndCheck(int width, int height, int expectedScale) {
   EXPECT_TRUE(glIsEnabled(GL_BLEND));
   EXPECT_TRUE(glIsEnabled(GL_CLIP_PLANE0));
   EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  GLint viewport[4], polygonMode[2], depthFunc = 0;
+  GLboolean colourMask[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+  glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+  glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+  EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{3, 5, 50, 40}));
+  EXPECT_EQ(polygonMode[0], GL_LINE);
+  EXPECT_EQ(depthFunc, GL_NEVER);
+  EXPECT_EQ(std::vector<GLboolean>(colourMask, colourMask + 4),
+            (std::vector<GLboolean>{GL_FALSE, GL_TRUE, GL_TRUE, GL_FALSE}));
   GLint mode = 0, alignment = 0, lsbFirst = 0, projectionDepth = 0, modelviewDepth = 0;
   glGetIntegerv(GL_MATRIX_MODE, &mode);
   glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
@@ -150,6 +243,13 @@ void DrawAndCheck(int width, int height, int expectedScale) {
   EXPECT_EQ(mode, GL_MODELVIEW);
   EXPECT_EQ(alignment, 8);
   EXPECT_EQ(lsbFirst, GL_TRUE);
+  GLint rowLength = 0, skipRows = 0, skipPixels = 0;
+  glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+  glGetIntegerv(GL_UNPACK_SKIP_ROWS, &skipRows);
+  glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &skipPixels);
+  EXPECT_EQ(rowLength, 3);
+  EXPECT_EQ(skipRows, 2);
+  EXPECT_EQ(skipPixels, 3);
   EXPECT_EQ(projectionDepth, 1);
   EXPECT_EQ(modelviewDepth, 1);
   GLfloat colour[4];
@@ -166,9 +266,29 @@ void DrawAndCheck(int width, int height, int expectedScale) {
   }
 }
 
-TEST(FpsOverlay, FullScreenTextDoubledInTheCorner) { DrawAndCheck(640, 480, 2); }
+// Wider than 480 and lower than it, so that width and height taken for each
+// other would show.
+TEST(FpsOverlay, FullScreenTextDoubledInTheCorner) { DrawAndCheck(640, 400, 2); }
 
 TEST(FpsOverlay, PreviewTextAtSinglePixels) { DrawAndCheck(200, 150, 1); }
+
+// A viewport without width or height draws nothing and asks GL for nothing
+// it would refuse.
+TEST(FpsOverlay, NothingForAnEmptyViewport) {
+  GlTestContext gl(64, 48);
+  ASSERT_TRUE(gl.ok());
+  glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  FpsOverlay overlay;
+  for (const auto& size : {std::pair<int, int>{0, 48}, {64, 0}, {-5, 48}}) {
+    overlay.Draw(size.first, size.second);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << size.first << "x" << size.second;
+  }
+  glFinish();
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 64; ++x) ASSERT_EQ(gl.PixelAt(x, y), gl.PixelAt(0, 0)) << x << "," << y;
+  }
+}
 
 }  // namespace
 }  // namespace vorlash
