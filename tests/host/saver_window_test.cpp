@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host/saver_window.h"
 #include "tests/host/host_fixture.h"
 
@@ -234,6 +236,11 @@ TEST_F(SaverWindowTest, AResizedSurfaceResizesTheRendererFirst) {
   ASSERT_FALSE(order.empty());
   EXPECT_EQ(order.front(), "Resize 300x200");
   EXPECT_EQ(platform.Count("Resize"), 1);
+  // For that event, before the next is polled.
+  const auto resized = std::find(platform.log.begin(), platform.log.end(), "Poll SurfaceResized");
+  ASSERT_NE(resized, platform.log.end());
+  ASSERT_NE(resized + 1, platform.log.end());
+  EXPECT_EQ(*(resized + 1), "Resize 300x200");
 }
 
 TEST_F(SaverWindowTest, NoRendererClosesInsteadOfLooping) {

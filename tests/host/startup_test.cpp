@@ -56,6 +56,7 @@ class OneFrameRenderer : public FrameRenderer {
 FrameRenderer* OneFrame(int32_t, int32_t) { return new OneFrameRenderer(); }
 
 TEST(Startup, MirrorsOverriddenForDrawingOnly) {
+  constexpr int kNoOverride = 99;  // SaverMain called without overrides
   struct Case {
     const char* line;
     uint32_t stored;
@@ -67,6 +68,9 @@ TEST(Startup, MirrorsOverriddenForDrawingOnly) {
       {"saver.scr /p 3", 0, 1, {0x10000u}},
       {"saver.scr /p 3", 0, -1, {0u}},
       {"saver.scr /c", 0, 1, {}},
+      // Without an override, as stored.
+      {"saver.scr /s", 1, kNoOverride, {0x10000u}},
+      {"saver.scr /s", 0, kNoOverride, {0u}},
   };
   for (const Case& c : cases) {
     testing::FakePlatform platform;
@@ -74,9 +78,13 @@ TEST(Startup, MirrorsOverriddenForDrawingOnly) {
     g_frameFlags.clear();
     platform.commandLine = c.line;
     platform.settings.SetDword("Software\\Kelm\\Vorlash Saver", "UseMirrors", c.stored);
-    RunOverrides overrides;
-    overrides.mirrors = c.override;
-    SaverMain(platform, &OneFrame, overrides);
+    if (c.override == kNoOverride) {
+      SaverMain(platform, &OneFrame);
+    } else {
+      RunOverrides overrides;
+      overrides.mirrors = c.override;
+      SaverMain(platform, &OneFrame, overrides);
+    }
     EXPECT_EQ(g_frameFlags, c.flags) << c.line;
     if (platform.Count("RunConfigDialog") != 0) {
       EXPECT_EQ(platform.Count("RunConfigDialog owner=16962 shows=0"), 1) << "the stored value";
