@@ -149,6 +149,11 @@ TEST_F(ReferenceFramesTest, MatchStoredFramesWithAndWithoutMirrorsAndThroughATra
 // time did: no client array left on, and the last corner's values current.
 TEST_F(ReferenceFramesTest, SpriteBatchesLeaveTheStateOfSingleCalls) {
   RunUntil(2000);
+  // Values of a caller's own, which the batch must replace.
+  glNormal3f(1.0f, 0.0f, 0.0f);
+  glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
+  glTexCoord2f(5.0f, 5.0f);
+  RunUntil(2000 + kStepMs);
   const auto* effect = static_cast<const DiscEffect*>(renderer_->effect);
   const DiscSprite& last = effect->sprites[kDiscSpriteCount - 1];
   for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY,

@@ -29,6 +29,9 @@ TEST(CheckedImageBytes, RefusesWhatDoesNotFitAndCountsWhatDoes) {
       // Rows and images of 2^31 bytes and more: beyond what GL counts.
       {65500, 32785, 1, true, 65500, 2147417500},  // image plus its slack row just fit
       {65500, 32786, 1, false, 0, 0},
+      // Image and slack row of exactly 2^31 - 1 bytes, the largest GLint: taken.
+      {1, 2147483646u, 1, true, 1, 2147483646u},
+      {1, 2147483647u, 1, false, 0, 0},
       {65500, 21857, 3, false, 0, 0},  // with its slack row 2^32 + 129704 bytes
       {0xFFFFFFFFu, 0xFFFFFFFFu, 4, false, 0, 0},
   };
