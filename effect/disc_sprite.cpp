@@ -133,12 +133,6 @@ void DiscSprite::WriteQuad(SpriteVertex* corners) const {
   }
 }
 
-void DiscSprite::Draw() {
-  SpriteVertex corners[4];
-  WriteQuad(corners);
-  DrawSpriteQuads(corners, 1);
-}
-
 void DrawSpriteQuads(const SpriteVertex* vertices, int quadCount) {
   if (quadCount <= 0) return;
   // Vertex arrays are OpenGL 1.1: one call draws every quad.

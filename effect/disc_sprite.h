@@ -39,7 +39,6 @@ struct DiscSprite {
   // The quad's four corners, counter-clockwise from the lower left, already
   // moved, turned and scaled into the wedge's coordinates.
   void WriteQuad(SpriteVertex* corners) const;
-  void Draw();
 };
 
 // Draws quads of four corners each in one batch; leaves no array enabled.

@@ -252,6 +252,13 @@ TEST_F(SpriteTest, FirstAndLastSpriteWrapTogether) {
   EXPECT_TRUE(effect->randomImages);
 }
 
+// One sprite's quad, drawn as the wedge draws its hundred.
+void DrawSprite(const DiscSprite& sprite) {
+  SpriteVertex corners[4];
+  sprite.WriteQuad(corners);
+  DrawSpriteQuads(corners, 1);
+}
+
 // A cleared frame with only what draw draws, seen from the renderer's eye.
 template <typename Draw>
 void DrawAlone(Draw draw) {
@@ -291,7 +298,7 @@ TEST_F(SpriteTest, QuadFacesTheCameraTurnedAndGrown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "phase " << c.phase << " at " << c.x << "," << c.y);
     sprite.phase = c.phase;
-    DrawAlone([&] { sprite.Draw(); });
+    DrawAlone([&] { DrawSprite(sprite); });
     const uint32_t pixel = context->PixelAt(c.x, c.y);
     EXPECT_EQ(pixel >> 8 != 0, c.lit) << std::hex << pixel;
   }
@@ -365,7 +372,7 @@ TEST_F(SpriteTest, DrawsItsCellTurnedCounterClockwiseInItsColourAndDepth) {
     sprite.angle = c.angle;
     sprite.position.z = c.z;
     sprite.phase = c.phase;
-    DrawAlone([&] { sprite.Draw(); });
+    DrawAlone([&] { DrawSprite(sprite); });
     auto pixel = [&](const Point& p) {
       const float perUnit = 2.0f * 32.0f / 5.5f;
       return context->PixelAt(static_cast<int>(32.0f + p.x * perUnit), static_cast<int>(32.0f + p.y * perUnit));
