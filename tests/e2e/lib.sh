@@ -189,7 +189,30 @@ end_parent() {
   rm -f "$E2E_TMP/parent.in" "$E2E_TMP/parent.out"
 }
 
-# symmetry_median: point symmetry of three different frames, the median.
+# best_symmetry WINDOW LEVEL: the point symmetry of new frames of WINDOW,
+# taken until one scores above LEVEL or 20 seconds pass; prints the best.
+# A frame in the middle of a change of wedge count is not symmetric however
+# well it is placed, and the change lasts two seconds, so a few frames in a
+# row may all fall inside it; an unmirrored or off-centre picture never
+# scores.
+best_symmetry() {
+  local last="" now value best="0.000" deadline=$((SECONDS + 20)) n=0
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    now=$(pixels_hash "$1")
+    [ "$now" = "$last" ] && continue
+    last=$now
+    import -window "$1" "$E2E_TMP/sym$n.png"
+    value=$("${E2E_PYTHON:-python3}" "$(dirname "${BASH_SOURCE[0]}")/point_symmetry.py" "$E2E_TMP/sym$n.png")
+    rm -f "$E2E_TMP/sym$n.png"
+    n=$((n + 1))
+    awk -v a="$value" -v b="$best" 'BEGIN { exit !(a > b) }' && best=$value
+    awk -v a="$best" -v l="$2" 'BEGIN { exit !(a > l) }' && break
+  done
+  echo "$best"
+}
+
+# symmetry_median: point symmetry of three different frames, the median:
+# for a picture that should not be symmetric.
 symmetry_median() {
   local shots=() last="" now values=() deadline=$((SECONDS + 20))
   while [ "${#shots[@]}" -lt 3 ] && [ "$SECONDS" -lt "$deadline" ]; do

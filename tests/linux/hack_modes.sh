@@ -20,21 +20,6 @@ colours_in() {
 # A part of the picture is drawn when it holds many colours.
 drawn_in() { local c; c=$(colours_in "$1" "$2"); [ -n "$c" ] && [ "$c" -gt 50 ]; }
 
-# symmetry_of WINDOW: the point symmetry of three different frames of it,
-# the median; high when the picture is centred in the window.
-symmetry_of() {
-  local last="" now values=() deadline=$((SECONDS + 20)) n=0
-  while [ "$n" -lt 3 ] && [ "$SECONDS" -lt "$deadline" ]; do
-    now=$(pixels_hash "$1")
-    if [ "$now" != "$last" ]; then
-      last=$now
-      import -window "$1" "$E2E_TMP/sym$n.png"
-      values+=("$("${E2E_PYTHON:-python3}" "$here/../e2e/point_symmetry.py" "$E2E_TMP/sym$n.png")")
-      n=$((n + 1))
-    fi
-  done
-  printf '%s\n' "${values[@]}" | sort -n | sed -n 2p
-}
 symmetric() { awk -v s="$1" 'BEGIN { exit !(s > 0.5) }'; }
 
 expect_sigterm_ends_cleanly() {
@@ -57,12 +42,12 @@ if wait_until 20 child_is "$PARENT_ID" 320x240+0+0 && wait_until 20 has_content 
   else
     fail "after growing: child $(child_geometry "$PARENT_ID"), new corner $(colours_in "$PARENT_ID" 160x120+320+240) colours"
   fi
-  value=$(symmetry_of "$PARENT_ID")
+  value=$(best_symmetry "$PARENT_ID" 0.5)
   symmetric "$value" && pass "the grown picture is centred (symmetry $value)" \
     || fail "the grown picture is off centre (symmetry $value)"
   xdotool windowsize "$PARENT_ID" 200 300
   if wait_until 10 child_is "$PARENT_ID" 200x300+0+0; then
-    value=$(symmetry_of "$PARENT_ID")
+    value=$(best_symmetry "$PARENT_ID" 0.5)
     symmetric "$value" && pass "a shrunk parent gets a centred picture of its size (symmetry $value)" \
       || fail "the shrunk picture is off centre (symmetry $value)"
   else
