@@ -291,13 +291,15 @@ GlSetup X11Platform::CreateGl() {
 void X11Platform::ShowSurface() {
   if (!live_) return;
   if (fullScreen_) {
-    // The other monitors go black; input over them reaches the grab below.
+    // The other monitors go black; input over them reaches the grab.
     const ScreenArea primary{originX_, originY_, primaryWidth_, primaryHeight_};
     covers_ = std::make_unique<MonitorCovers>();
     covers_->Create(display_, screen_, OtherMonitorAreas(display_, screen_, primary),
                     CursorFor(cursorShown_));
     XMapRaised(display_, static_cast<Window>(window_));
-    GrabInput();
+    // A grab waits for the server to map and paint the window; made after
+    // the first frame, that wait does not hold the picture back.
+    grabPending_ = true;
   } else {
     XMapWindow(display_, static_cast<Window>(window_));
     if (parent_ == root_) XLowerWindow(display_, static_cast<Window>(window_));
@@ -377,8 +379,11 @@ bool X11Platform::FollowParent(int width, int height) {
 }
 
 void X11Platform::Swap() {
-  if (window_ == 0 || context_ == nullptr) return;
-  glXSwapBuffers(display_, static_cast<Window>(window_));
+  if (window_ != 0 && context_ != nullptr) glXSwapBuffers(display_, static_cast<Window>(window_));
+  if (grabPending_) {
+    grabPending_ = false;
+    if (live_) GrabInput();
+  }
 }
 
 void X11Platform::DestroySurface() {

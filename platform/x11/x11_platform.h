@@ -87,6 +87,7 @@ class X11Platform : public Platform {
   bool live_ = false;          // created, and neither destroyed nor gone
   bool cursorShown_ = true;
   bool terminationHandled_ = false;
+  bool grabPending_ = false;   // a full-screen window grabs input after its first frame
   unsigned long parent_ = 0;   // the preview's parent, watched for its size
   // Why the last set-up step failed, for the message on standard error.
   std::string failureCause_;

@@ -31,6 +31,11 @@ start_fullscreen_at 320 240 && {
   [ "$opaque" = 0 ] && pass "/s hides the cursor" || fail "/s cursor has $opaque opaque pixels"
   geometry=$(xwininfo -id "$(window_named SaverWindow)" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
   [ "$geometry" = 640x480 ] && pass "/s covers the screen" || fail "/s window is $geometry"
+  # Without a window manager only a grab sends it the keyboard; it is made
+  # once the first frame is up.
+  grabs_held() { [ "$("$E2E_X_HELPER" grabs)" = "keyboard held pointer held" ]; }
+  wait_until 5 grabs_held && pass "/s holds the keyboard and the pointer" \
+    || fail "/s grabs: $("$E2E_X_HELPER" grabs)"
   xdotool key a
   expect_exit_zero "key a"
   expect_quiet_stderr "/s closed by a key"

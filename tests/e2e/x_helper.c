@@ -14,6 +14,9 @@
  *                                    manager's close button does
  *   x_helper add-monitor NAME PRIMARY X Y W H
  *                                    add a RandR monitor (PRIMARY 1 or 0)
+ *   x_helper grabs                   print whether another client holds the
+ *                                    keyboard and the pointer: "keyboard
+ *                                    held pointer held", or "free" for either
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -153,6 +156,22 @@ static int AddMonitor(int argc, char** argv) {
   return 0;
 }
 
+/* A grab of our own fails with AlreadyGrabbed while another client holds one. */
+static int Grabs(void) {
+  Display* display = Open();
+  const Window root = DefaultRootWindow(display);
+  const int keyboard = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  const int pointer = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync,
+                                   GrabModeAsync, None, None, CurrentTime);
+  if (keyboard == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
+  if (pointer == GrabSuccess) XUngrabPointer(display, CurrentTime);
+  XSync(display, False);
+  printf("keyboard %s pointer %s\n", keyboard == AlreadyGrabbed ? "held" : "free",
+         pointer == AlreadyGrabbed ? "held" : "free");
+  XCloseDisplay(display);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   if (strcmp(argv[1], "parent") == 0) return Parent(argc, argv);
@@ -162,6 +181,7 @@ int main(int argc, char** argv) {
   if (strcmp(argv[1], "cursor-opaque") == 0) return CursorOpaque();
   if (strcmp(argv[1], "wm-close") == 0) return WmClose(argc, argv);
   if (strcmp(argv[1], "add-monitor") == 0) return AddMonitor(argc, argv);
+  if (strcmp(argv[1], "grabs") == 0) return Grabs();
   fprintf(stderr, "x_helper: unknown command %s\n", argv[1]);
   return 2;
 }
