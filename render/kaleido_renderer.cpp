@@ -89,6 +89,12 @@ void KaleidoRenderer::ComposeWedges(const MirrorConfig& geometry) {
 
   glPushMatrix();
   effect->BeginScene();
+  if (!firstFrameComposed) {
+    // The first frame compiles every shader it uses on a software GL. Handed
+    // to the rasterizer now, the backdrop is drawn while the wedges compile.
+    glFlush();
+    firstFrameComposed = true;
+  }
 
   if (mirrors) {
     glEnable(GL_CLIP_PLANE0);

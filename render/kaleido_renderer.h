@@ -39,6 +39,7 @@ class KaleidoRenderer {
   int32_t viewportHeight = 0;
   MirrorConfig* currentConfig = nullptr;
   bool mirrors = false;
+  bool firstFrameComposed = false;
   float framesPerSecond = 50.0f;
   float time = 0.0f;
   float lastRateTime = 0.0f;
