@@ -6,7 +6,12 @@
  * shows every texture. The counts live in a small shared file named by
  * VORLASH_SWAP_COUNTER_FILE, so that the benchmark can read them while the
  * program runs and after it has been killed. Without that variable it only
- * passes the calls on. */
+ * passes the calls on.
+ *
+ * With VORLASH_BENCH_CALENDAR_START set to a number of seconds, time()
+ * answers that second at load and runs on from there with the monotonic
+ * clock: a program that seeds its random choices from the calendar then
+ * draws the same content in every run, so runs can be compared. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -47,7 +52,43 @@ static int64_t RealtimeNs(void) {
   return (int64_t)now.tv_sec * 1000000000 + now.tv_nsec;
 }
 
+static int calendarPinned;
+static int64_t calendarStart;   /* the second time() answers at load */
+static int64_t loadMonotonicNs;
+
+static int64_t MonotonicNs(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (int64_t)now.tv_sec * 1000000000 + now.tv_nsec;
+}
+
+static void PinCalendar(void) {
+  const char* start = getenv("VORLASH_BENCH_CALENDAR_START");
+  if (start == NULL || start[0] == '\0') return;
+  char* end = NULL;
+  const long long seconds = strtoll(start, &end, 10);
+  if (end == start || *end != '\0' || seconds < 0) return;
+  calendarStart = seconds;
+  loadMonotonicNs = MonotonicNs();
+  calendarPinned = 1;
+  unsetenv("VORLASH_BENCH_CALENDAR_START");
+}
+
+time_t time(time_t* out) {
+  time_t now;
+  if (calendarPinned) {
+    now = (time_t)(calendarStart + (MonotonicNs() - loadMonotonicNs) / 1000000000);
+  } else {
+    struct timespec real;
+    clock_gettime(CLOCK_REALTIME, &real);
+    now = real.tv_sec;
+  }
+  if (out != NULL) *out = now;
+  return now;
+}
+
 __attribute__((constructor)) static void OpenCounts(void) {
+  PinCalendar();
   const char* path = getenv("VORLASH_SWAP_COUNTER_FILE");
   if (path == NULL || path[0] == '\0') return;
   int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
