@@ -102,10 +102,14 @@ void FpsOverlay::Draw(int width, int height) const {
                             GL_COLOR_LOGIC_OP, GL_DITHER}) {
     glDisable(capability);
   }
-  // Every plane the driver has, not only the six GL promises.
-  GLint planes = 6;
-  glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
-  for (GLint plane = 0; plane < planes; ++plane) glDisable(GL_CLIP_PLANE0 + plane);
+  // Every plane the driver has, not only the six GL promises. Asked once: a
+  // query makes a threaded driver wait for its queue, every frame.
+  if (clipPlanes_ <= 0) {
+    GLint planes = 6;
+    glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
+    clipPlanes_ = planes;
+  }
+  for (int plane = 0; plane < clipPlanes_; ++plane) glDisable(GL_CLIP_PLANE0 + plane);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 

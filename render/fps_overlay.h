@@ -27,6 +27,8 @@ class FpsOverlay {
   uint32_t windowStartMs_ = 0;
   uint32_t framesInWindow_ = 0;
   double framesPerSecond_ = -1.0;
+  // GL_MAX_CLIP_PLANES of the context, 0 until the first Draw asks.
+  mutable int clipPlanes_ = 0;
 };
 
 // The 5 by 7 glyph of `c`, rows from the top, bit 4 the leftmost pixel;

@@ -72,8 +72,7 @@ run_dialog /c -- Tab space Return
 [ "$(written_value)" = '"UseMirrors"=dword:00000001' ] && pass "checking the box writes 1" \
   || fail "checking the box wrote '$(written_value)'"
 start_fullscreen_at 320 240 && {
-  symmetry=$(best_symmetry root 0.3)
-  awk -v s="$symmetry" 'BEGIN { exit !(s > 0.3) }' && pass "UseMirrors 1: /s draws mirrored ($symmetry)" \
+  symmetry=$(best_symmetry root 0.3) && pass "UseMirrors 1: /s draws mirrored ($symmetry)" \
     || fail "UseMirrors 1: the picture is not point-symmetric ($symmetry)"
   xdotool key a
   expect_exit_zero "/s with mirrors"

@@ -190,7 +190,8 @@ end_parent() {
 }
 
 # best_symmetry WINDOW LEVEL: the point symmetry of new frames of WINDOW,
-# taken until one scores above LEVEL or 20 seconds pass; prints the best.
+# taken until one scores above LEVEL or 20 seconds pass; prints the best,
+# and succeeds when it is above LEVEL.
 # A frame in the middle of a change of wedge count is not symmetric however
 # well it is placed, and the change lasts two seconds, so a few frames in a
 # row may all fall inside it; an unmirrored or off-centre picture never
@@ -206,9 +207,13 @@ best_symmetry() {
     rm -f "$E2E_TMP/sym$n.png"
     n=$((n + 1))
     awk -v a="$value" -v b="$best" 'BEGIN { exit !(a > b) }' && best=$value
-    awk -v a="$best" -v l="$2" 'BEGIN { exit !(a > l) }' && break
+    if awk -v a="$best" -v l="$2" 'BEGIN { exit !(a > l) }'; then
+      echo "$best"
+      return 0
+    fi
   done
   echo "$best"
+  return 1
 }
 
 # symmetry_median: point symmetry of three different frames, the median:

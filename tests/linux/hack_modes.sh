@@ -20,8 +20,6 @@ colours_in() {
 # A part of the picture is drawn when it holds many colours.
 drawn_in() { local c; c=$(colours_in "$1" "$2"); [ -n "$c" ] && [ "$c" -gt 50 ]; }
 
-symmetric() { awk -v s="$1" 'BEGIN { exit !(s > 0.5) }'; }
-
 expect_sigterm_ends_cleanly() {
   kill -TERM "$SAVER_PID"
   expect_exit_zero "$1 after SIGTERM"
@@ -42,13 +40,12 @@ if wait_until 20 child_is "$PARENT_ID" 320x240+0+0 && wait_until 20 has_content 
   else
     fail "after growing: child $(child_geometry "$PARENT_ID"), new corner $(colours_in "$PARENT_ID" 160x120+320+240) colours"
   fi
-  value=$(best_symmetry "$PARENT_ID" 0.5)
-  symmetric "$value" && pass "the grown picture is centred (symmetry $value)" \
+  value=$(best_symmetry "$PARENT_ID" 0.5) && pass "the grown picture is centred (symmetry $value)" \
     || fail "the grown picture is off centre (symmetry $value)"
   xdotool windowsize "$PARENT_ID" 200 300
   if wait_until 10 child_is "$PARENT_ID" 200x300+0+0; then
-    value=$(best_symmetry "$PARENT_ID" 0.5)
-    symmetric "$value" && pass "a shrunk parent gets a centred picture of its size (symmetry $value)" \
+    value=$(best_symmetry "$PARENT_ID" 0.5) &&
+      pass "a shrunk parent gets a centred picture of its size (symmetry $value)" \
       || fail "the shrunk picture is off centre (symmetry $value)"
   else
     fail "after shrinking: child $(child_geometry "$PARENT_ID")"
