@@ -11,8 +11,6 @@ int Config(Display* display, XVisualInfo* visual, int attribute) {
   return value;
 }
 
-constexpr long kNotPreferredPenalty = 100000;
-
 bool IsSaverCapable(Display* display, XVisualInfo* visual) {
   if (visual->c_class != TrueColor && visual->c_class != DirectColor) return false;
   return Config(display, visual, GLX_USE_GL) && Config(display, visual, GLX_RGBA) &&
@@ -21,17 +19,22 @@ bool IsSaverCapable(Display* display, XVisualInfo* visual) {
 }
 
 long Penalty(Display* display, XVisualInfo* visual, VisualID preferred) {
-  long penalty = 0;
-  if (visual->visualid != preferred) penalty += kNotPreferredPenalty;
-  if (visual->depth != 24) penalty += 10000;
-  if (visual->c_class != TrueColor) penalty += 1000;
-  // The saver asks for no depth, stencil or accumulation buffer.
-  penalty += Config(display, visual, GLX_DEPTH_SIZE) + Config(display, visual, GLX_STENCIL_SIZE) +
-             Config(display, visual, GLX_ACCUM_RED_SIZE) + Config(display, visual, GLX_AUX_BUFFERS);
-  return penalty;
+  return SaverVisualPenalty(
+      *visual, preferred,
+      Config(display, visual, GLX_DEPTH_SIZE) + Config(display, visual, GLX_STENCIL_SIZE) +
+          Config(display, visual, GLX_ACCUM_RED_SIZE) + Config(display, visual, GLX_AUX_BUFFERS));
 }
 
 }  // namespace
+
+long SaverVisualPenalty(const XVisualInfo& visual, VisualID preferred, long ancillaryBits) {
+  long penalty = 0;
+  if (visual.visualid != preferred) penalty += kNotPreferredPenalty;
+  if (visual.depth != 24) penalty += 10000;
+  if (visual.c_class != TrueColor) penalty += 1000;
+  // The saver asks for no depth, stencil or accumulation buffer.
+  return penalty + ancillaryBits;
+}
 
 XVisualInfo* ChooseSaverVisual(Display* display, int screen, VisualID preferred) {
   int errorBase = 0, eventBase = 0;

@@ -12,4 +12,11 @@ namespace vorlash {
 // with XFree; null when the screen has none (or no GLX at all).
 XVisualInfo* ChooseSaverVisual(Display* display, int screen, VisualID preferred);
 
+// The rule's order for a capable visual, lowest first: the preferred one,
+// then depth 24, then TrueColor, then the fewest ancillary bits (depth,
+// stencil, accumulation, auxiliary buffers), which the caller sums. Shared
+// with the EGL configs (egl_config.h).
+constexpr long kNotPreferredPenalty = 100000;
+long SaverVisualPenalty(const XVisualInfo& visual, VisualID preferred, long ancillaryBits);
+
 }  // namespace vorlash

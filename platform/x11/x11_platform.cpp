@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include <EGL/egl.h>
 #include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/cursorfont.h>
@@ -13,6 +14,7 @@
 #include "platform/x11/xlib.h"  // after every X header
 
 #include "platform/x11/command_line.h"
+#include "platform/x11/egl_config.h"
 #include "platform/x11/event_translation.h"
 #include "platform/x11/glx_visual.h"
 #include "platform/x11/failure_report.h"
@@ -63,6 +65,7 @@ X11Platform::~X11Platform() {
   if (visual_ != nullptr) XFree(visual_);
   if (hiddenCursor_ != 0) XFreeCursor(display_, hiddenCursor_);
   if (arrowCursor_ != 0) XFreeCursor(display_, arrowCursor_);
+  CloseEglDisplay(eglDisplay_);
   XCloseDisplay(display_);
 }
 
@@ -85,6 +88,15 @@ bool X11Platform::EnsureDisplay() {
   wmProtocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
   wmDeleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
   return true;
+}
+
+bool X11Platform::EnsureEgl(int screen) {
+  if (screen != eglScreen_) {
+    CloseEglDisplay(eglDisplay_);
+    eglDisplay_ = OpenEglDisplay(display_, screen);
+    eglScreen_ = screen;
+  }
+  return eglDisplay_ != nullptr;
 }
 
 std::string X11Platform::FullCommandLine() { return commandLine_; }
@@ -191,7 +203,12 @@ SurfaceSetup X11Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
     parent_ = xParent;
   }
 
-  XVisualInfo* visual = ChooseSaverVisual(display_, screen, preferred);
+  void* eglConfig = nullptr;
+  XVisualInfo* visual = nullptr;
+  if (EnsureEgl(screen)) {
+    visual = ChooseEglSaverConfig(eglDisplay_, display_, screen, preferred, &eglConfig);
+  }
+  if (visual == nullptr) visual = ChooseSaverVisual(display_, screen, preferred);
   XSetWindowAttributes attributes{};
   unsigned long mask = CWBackPixel | CWBorderPixel | CWEventMask;
   attributes.background_pixel = 0;
@@ -249,6 +266,7 @@ SurfaceSetup X11Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
 
   window_ = window;
   visual_ = visual;
+  eglConfig_ = eglConfig;
   colormap_ = colormap;
   size_ = SurfaceSize{width, height};
   live_ = true;
@@ -270,6 +288,8 @@ GlSetup X11Platform::CreateGl() {
                               std::to_string(screen_);
     return GlSetup::NoPixelFormat;
   }
+  // A driver that refuses EGL a step may still draw through GLX.
+  if (eglConfig_ != nullptr && CreateEglContext()) return GlSetup::Ready;
   GLXContext context = glXCreateContext(display_, visual, nullptr, True);
   if (context == nullptr) context = glXCreateContext(display_, visual, nullptr, False);
   if (context == nullptr) {
@@ -286,6 +306,24 @@ GlSetup X11Platform::CreateGl() {
   }
   context_ = context;
   return GlSetup::Ready;
+}
+
+bool X11Platform::CreateEglContext() {
+  auto egl = static_cast<EGLDisplay>(eglDisplay_);
+  auto config = static_cast<EGLConfig>(eglConfig_);
+  EGLSurface surface =
+      eglCreateWindowSurface(egl, config, static_cast<EGLNativeWindowType>(window_), nullptr);
+  if (surface == EGL_NO_SURFACE) return false;
+  EGLContext context = eglCreateContext(egl, config, EGL_NO_CONTEXT, nullptr);
+  if (context != EGL_NO_CONTEXT && eglMakeCurrent(egl, surface, surface, context)) {
+    eglSurface_ = surface;
+    context_ = context;
+    eglContext_ = true;
+    return true;
+  }
+  if (context != EGL_NO_CONTEXT) eglDestroyContext(egl, context);
+  eglDestroySurface(egl, surface);
+  return false;
 }
 
 void X11Platform::ShowSurface() {
@@ -379,7 +417,13 @@ bool X11Platform::FollowParent(int width, int height) {
 }
 
 void X11Platform::Swap() {
-  if (window_ != 0 && context_ != nullptr) glXSwapBuffers(display_, static_cast<Window>(window_));
+  if (window_ != 0 && context_ != nullptr) {
+    if (eglContext_) {
+      eglSwapBuffers(static_cast<EGLDisplay>(eglDisplay_), static_cast<EGLSurface>(eglSurface_));
+    } else {
+      glXSwapBuffers(display_, static_cast<Window>(window_));
+    }
+  }
   if (grabPending_) {
     grabPending_ = false;
     if (live_) GrabInput();
@@ -404,11 +448,28 @@ void X11Platform::DestroySurface() {
 
 void X11Platform::ReleaseGl() {
   if (display_ == nullptr) return;
-  glXMakeCurrent(display_, None, nullptr);
+  auto egl = static_cast<EGLDisplay>(eglDisplay_);
+  if (context_ != nullptr) {
+    if (eglContext_) {
+      eglMakeCurrent(egl, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    } else {
+      glXMakeCurrent(display_, None, nullptr);
+    }
+  }
+  // EGL's surface goes before the window it draws into.
+  if (eglSurface_ != nullptr) {
+    eglDestroySurface(egl, static_cast<EGLSurface>(eglSurface_));
+    eglSurface_ = nullptr;
+  }
   if (!live_) DestroyXWindow();
   if (context_ != nullptr) {
-    glXDestroyContext(display_, static_cast<GLXContext>(context_));
+    if (eglContext_) {
+      eglDestroyContext(egl, static_cast<EGLContext>(context_));
+    } else {
+      glXDestroyContext(display_, static_cast<GLXContext>(context_));
+    }
     context_ = nullptr;
+    eglContext_ = false;
   }
 }
 

@@ -1,5 +1,6 @@
-// The Linux platform: Xlib + GLX for the saver's surface, GTK 3 for the
-// dialog and the error box. It only translates; the host holds the rules.
+// The Linux platform: Xlib, with EGL or GLX (egl_config.h), for the saver's
+// surface, GTK 3 for the dialog and the error box. It only translates; the
+// host holds the rules.
 #pragma once
 
 #include <memory>
@@ -60,6 +61,9 @@ class X11Platform : public Platform {
 
  private:
   bool EnsureDisplay();
+  // EGL's display for the screen; false where EGL cannot draw there.
+  bool EnsureEgl(int screen);
+  bool CreateEglContext();
   void DestroyXWindow();
   void GrabInput();
   unsigned long CursorFor(bool shown);
@@ -81,7 +85,14 @@ class X11Platform : public Platform {
   unsigned long window_ = 0;  // 0 once the X window is gone
   void* visual_ = nullptr;     // XVisualInfo*; null: the screen has no OpenGL visual
   unsigned long colormap_ = 0;
-  void* context_ = nullptr;    // GLXContext
+  void* context_ = nullptr;    // EGLContext or GLXContext
+  // EGL where it has a config for the window: its display, the screen it
+  // is for (-1: not asked yet), the window's config and surface.
+  void* eglDisplay_ = nullptr;
+  int eglScreen_ = -1;
+  void* eglConfig_ = nullptr;  // null: the window's visual is GLX's choice
+  void* eglSurface_ = nullptr;
+  bool eglContext_ = false;    // context_ is EGL's
   SurfaceSize size_ = {0, 0};
   bool fullScreen_ = false;
   bool live_ = false;          // created, and neither destroyed nor gone

@@ -2,9 +2,11 @@
 # A set-up failure of a standalone /s on a desktop: the message and its
 # cause on standard error, exit code 1 at once, and the GTK box captioned
 # "Error" with one OK button shown by a process of its own. Here a server
-# without GLX, so no visual fits the pixel-format request.
+# without GLX on a system whose EGL has no driver (the EGL loader finds
+# none), so no visual fits the pixel-format request.
 . "$(dirname "$0")/lib.sh"
 use_private_display
+export __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent
 
 XDG_CURRENT_DESKTOP=e2e start_saver /s
 if wait_saver_exit 10 && [ "$SAVER_RC" = 1 ]; then

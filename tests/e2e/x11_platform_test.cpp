@@ -3,11 +3,14 @@
 // second connection plays the other programs on the desktop.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
+#include <EGL/egl.h>
 #include <X11/Xatom.h>
 #include <GL/glx.h>
 
+#include "platform/x11/egl_config.h"
 #include "platform/x11/glx_visual.h"
 #include "platform/x11/x11_platform.h"
 #include "platform/x11/xlib.h"
@@ -165,6 +168,92 @@ TEST_F(X11PlatformTest, TheSaverVisualFollowsTheRuleWhateverIsPreferred) {
     EXPECT_EQ(chosen->visualid, VisualByTheRule(other_, preferred)) << std::hex << preferred;
     XFree(chosen);
   }
+}
+
+// This run hid EGL's drivers from the EGL loader (the GLX run of this test).
+bool EglHidden() { return std::getenv("__EGL_VENDOR_LIBRARY_FILENAMES") != nullptr; }
+
+TEST_F(X11PlatformTest, TheContextIsEglsWhereEglHasADriverAndGlxsWhereNot) {
+  ASSERT_EQ(platform_.CreateSurface(SurfaceKind::FullScreen, kNoWindow), SurfaceSetup::Created);
+  ASSERT_EQ(platform_.CreateGl(), GlSetup::Ready);
+  EXPECT_EQ(eglGetCurrentContext() != EGL_NO_CONTEXT, !EglHidden());
+  EXPECT_EQ(glXGetCurrentContext() != nullptr, EglHidden());
+  platform_.ShowSurface();
+  platform_.Swap();
+  platform_.DestroySurface();
+  platform_.ReleaseGl();
+  EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+  EXPECT_EQ(glXGetCurrentContext(), nullptr);
+}
+
+// The visual rule over EGL's configs, asked the long way: a window config
+// for desktop OpenGL whose X visual is TrueColor or DirectColor, the
+// preferred visual first, then depth 24, then TrueColor, then the fewest
+// depth and stencil bits; the first of equals.
+EGLConfig ConfigByTheRule(EGLDisplay egl, Display* display, VisualID preferred) {
+  EGLint count = 0;
+  eglGetConfigs(egl, nullptr, 0, &count);
+  std::vector<EGLConfig> configs(static_cast<size_t>(count));
+  eglGetConfigs(egl, configs.data(), count, &count);
+  auto attribute = [egl](EGLConfig c, EGLint name) {
+    EGLint value = 0;
+    return eglGetConfigAttrib(egl, c, name, &value) ? value : 0;
+  };
+  EGLConfig best = nullptr;
+  long bestPenalty = 0;
+  for (EGLConfig c : configs) {
+    if (!(attribute(c, EGL_SURFACE_TYPE) & EGL_WINDOW_BIT) ||
+        !(attribute(c, EGL_RENDERABLE_TYPE) & EGL_OPENGL_BIT) ||
+        attribute(c, EGL_COLOR_BUFFER_TYPE) != EGL_RGB_BUFFER || attribute(c, EGL_LEVEL) != 0) {
+      continue;
+    }
+    XVisualInfo pattern{};
+    pattern.screen = DefaultScreen(display);
+    pattern.visualid = static_cast<VisualID>(attribute(c, EGL_NATIVE_VISUAL_ID));
+    int found = 0;
+    XVisualInfo* v = XGetVisualInfo(display, VisualScreenMask | VisualIDMask, &pattern, &found);
+    if (v == nullptr) continue;
+    const bool capable = v->c_class == TrueColor || v->c_class == DirectColor;
+    const long penalty = (v->visualid != preferred ? 100000 : 0) + (v->depth != 24 ? 10000 : 0) +
+                         (v->c_class != TrueColor ? 1000 : 0) + attribute(c, EGL_DEPTH_SIZE) +
+                         attribute(c, EGL_STENCIL_SIZE);
+    XFree(v);
+    if (capable && (best == nullptr || penalty < bestPenalty)) {
+      best = c;
+      bestPenalty = penalty;
+    }
+  }
+  return best;
+}
+
+TEST_F(X11PlatformTest, TheEglConfigFollowsTheRuleWhateverIsPreferred) {
+  void* egl = OpenEglDisplay(other_, DefaultScreen(other_));
+  if (EglHidden()) {
+    EXPECT_EQ(egl, nullptr) << "EGL without a driver";
+    return;
+  }
+  ASSERT_NE(egl, nullptr);
+  // Each of the screen's visuals (EGL has configs for some of them only),
+  // and an id no visual has.
+  std::vector<VisualID> preferred = {VisualID{0x7fffffff}};
+  XVisualInfo pattern{};
+  pattern.screen = DefaultScreen(other_);
+  int count = 0;
+  XVisualInfo* visuals = XGetVisualInfo(other_, VisualScreenMask, &pattern, &count);
+  ASSERT_NE(visuals, nullptr);
+  for (int i = 0; i < count; ++i) preferred.push_back(visuals[i].visualid);
+  XFree(visuals);
+  for (const VisualID id : preferred) {
+    void* config = nullptr;
+    XVisualInfo* chosen = ChooseEglSaverConfig(egl, other_, DefaultScreen(other_), id, &config);
+    ASSERT_NE(chosen, nullptr) << std::hex << id;
+    EXPECT_EQ(config, ConfigByTheRule(static_cast<EGLDisplay>(egl), other_, id)) << std::hex << id;
+    EGLint visual = 0;
+    eglGetConfigAttrib(static_cast<EGLDisplay>(egl), config, EGL_NATIVE_VISUAL_ID, &visual);
+    EXPECT_EQ(chosen->visualid, static_cast<VisualID>(visual)) << std::hex << id;
+    XFree(chosen);
+  }
+  CloseEglDisplay(egl);
 }
 
 TEST_F(X11PlatformTest, TheWindowManagersCloseIsTheSystemClose) {

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A GL context that the driver will not create, or not make current (a
 # preloaded shim refuses the step): the message and its cause on standard
-# error, exit code 1, and no window left behind.
-# Needs GLX_REFUSAL (the shim) besides what tests/e2e/lib.sh needs.
+# error, exit code 1, and no window left behind. Refused through EGL alone,
+# the saver draws through GLX instead.
+# Needs GL_REFUSAL (the shim) besides what tests/e2e/lib.sh needs.
 . "$(dirname "$0")/../e2e/lib.sh"
-: "${GLX_REFUSAL:?the preloaded shim}"
+: "${GL_REFUSAL:?the preloaded shim}"
 use_private_display
 
 saver_windows_left() { xwininfo -root -tree 2>/dev/null | grep -cE '"(SaverWindow|SaverCover)"'; }
@@ -13,7 +14,7 @@ start_parent 0 0 320 240 0
 for step in create make-current; do
   for args in "--window-id $(printf 0x%x "$PARENT_ID")" "/s"; do
     # shellcheck disable=SC2086
-    LD_PRELOAD=$GLX_REFUSAL VORLASH_REFUSE=$step start_saver $args
+    LD_PRELOAD=$GL_REFUSAL VORLASH_REFUSE=$step start_saver $args
     what="$args, the driver refusing to $step"
     if wait_saver_exit 10 && [ "$SAVER_RC" = 1 ]; then
       pass "$what: exit code 1"
@@ -29,5 +30,19 @@ for step in create make-current; do
   done
 done
 end_parent
+
+for step in egl-create egl-make-current; do
+  LD_PRELOAD=$GL_REFUSAL VORLASH_REFUSE=$step start_saver /s
+  what="/s, EGL refusing to ${step#egl-}"
+  if wait_until 20 window_visible SaverWindow && frames_advance; then
+    pass "$what: it draws through GLX"
+  else
+    fail "$what: no frames (running: $(saver_running && echo yes || echo no))"
+  fi
+  kill "$SAVER_PID" 2>/dev/null
+  wait_saver_exit 10
+  [ -s "$E2E_TMP/saver.err" ] && fail "$what: standard error: $(saver_stderr)" \
+    || pass "$what: nothing on standard error"
+done
 
 finish

@@ -1,11 +1,26 @@
 #!/usr/bin/env bash
-# A server without GLX: every mode that draws says so on standard error and
-# ends with exit code 1 within seconds, leaving no window. Hosted runs never
+# A server without GLX: the saver draws through EGL. Where EGL has no driver
+# either, every mode that draws says so on standard error and ends with
+# exit code 1 within seconds, leaving no window. Hosted runs never
 # show a box; a standalone /s on a desktop shows it from a process of its
 # own, so the saver still ends at once.
 . "$(dirname "$0")/../e2e/lib.sh"
 use_private_display
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION
+
+# EGL draws without the server's GLX.
+start_saver /s
+if wait_until 20 window_visible SaverWindow && frames_advance; then
+  pass "/s draws through EGL"
+else
+  fail "/s through EGL: no frames; standard error: $(saver_stderr)"
+fi
+kill "$SAVER_PID" 2>/dev/null
+wait_saver_exit 10
+
+# The rest on a system whose EGL has no driver either (the EGL loader finds
+# none): nothing can draw.
+export __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent
 
 MESSAGE="ChoosePixelFormat() failed:  Cannot find a suitable pixel format."
 hex() { printf '0x%x' "$1"; }

@@ -52,7 +52,7 @@ def build_and_unpack(cpack, build_dir, out_dir):
 
     depends = run(["dpkg-deb", "-f", deb, "Depends"]).stdout
     # Found in the binary by dpkg-shlibdeps, so with versions and alternatives.
-    for lib in ("libc6 (>=", "libjpeg62-turbo", "libx11-6", "libgtk-3-0", "libglx0"):
+    for lib in ("libc6 (>=", "libjpeg62-turbo", "libx11-6", "libgtk-3-0", "libglx0", "libegl1"):
         check(lib in depends, "Depends names %s" % lib)
 
     root = os.path.join(out_dir, "root")

@@ -1,7 +1,10 @@
 /* Preloaded into the saver to make one step of its GL set-up fail, as a
  * driver may: VORLASH_REFUSE=create answers no context, make-current
- * refuses to make one current. Everything else reaches the real library. */
+ * refuses to make one current, both through EGL and through GLX;
+ * egl-create and egl-make-current refuse the step through EGL only.
+ * Everything else reaches the real library. */
 #define _GNU_SOURCE
+#include <EGL/egl.h>
 #include <GL/glx.h>
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -41,5 +44,25 @@ Bool glXMakeContextCurrent(Display* display, GLXDrawable draw, GLXDrawable read,
   Bool (*real)(Display*, GLXDrawable, GLXDrawable, GLXContext) =
       (Bool(*)(Display*, GLXDrawable, GLXDrawable, GLXContext))dlsym(RTLD_NEXT,
                                                                      "glXMakeContextCurrent");
+  return real(display, draw, read, context);
+}
+
+EGLContext eglCreateContext(EGLDisplay display, EGLConfig config, EGLContext share,
+                            const EGLint* attributes) {
+  if (Refuses("create") || Refuses("egl-create")) return EGL_NO_CONTEXT;
+  EGLContext (*real)(EGLDisplay, EGLConfig, EGLContext, const EGLint*) =
+      (EGLContext(*)(EGLDisplay, EGLConfig, EGLContext, const EGLint*))dlsym(RTLD_NEXT,
+                                                                           "eglCreateContext");
+  return real(display, config, share, attributes);
+}
+
+EGLBoolean eglMakeCurrent(EGLDisplay display, EGLSurface draw, EGLSurface read,
+                          EGLContext context) {
+  if (context != EGL_NO_CONTEXT && (Refuses("make-current") || Refuses("egl-make-current"))) {
+    return EGL_FALSE;
+  }
+  EGLBoolean (*real)(EGLDisplay, EGLSurface, EGLSurface, EGLContext) =
+      (EGLBoolean(*)(EGLDisplay, EGLSurface, EGLSurface, EGLContext))dlsym(RTLD_NEXT,
+                                                                         "eglMakeCurrent");
   return real(display, draw, read, context);
 }
