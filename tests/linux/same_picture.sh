@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Through EGL and through GLX the saver shows the same frames: with its
+# clock stepped a thirtieth of a second per frame and its calendar fixed
+# (the FIXED_CLOCK shim), /s is stopped at a frame, once drawing through
+# EGL and once with EGL's drivers hidden so that it draws through GLX.
+# The first frame (the only one drawn with depth testing on) and a later
+# one must match to within two levels of 255 per channel: EGL gives the
+# saver a config without a depth buffer, as asked, and llvmpipe then
+# rounds a blend differently in a few pixels.
+# Needs FIXED_CLOCK besides what tests/e2e/lib.sh needs.
+. "$(dirname "$0")/../e2e/lib.sh"
+: "${FIXED_CLOCK:?the preloaded shim}"
+use_private_display
+
+stopped() { [ "$(awk '{print $3}' "/proc/$SAVER_PID/stat" 2>/dev/null)" = T ]; }
+
+# shot API FRAME: the screen at FRAME drawn through API, in $E2E_TMP.
+shot() {
+  if [ "$1" = glx ]; then
+    __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent LD_PRELOAD=$FIXED_CLOCK \
+      VORLASH_STOP_AT_SWAP=$2 start_saver /s
+  else
+    LD_PRELOAD=$FIXED_CLOCK VORLASH_STOP_AT_SWAP=$2 start_saver /s
+  fi
+  if ! wait_until 30 stopped; then
+    fail "$1: /s did not reach frame $2: $(saver_stderr)"
+    kill -KILL "$SAVER_PID" 2>/dev/null
+    return 1
+  fi
+  import -window root "$E2E_TMP/$1-$2.png"
+  kill -KILL "$SAVER_PID" 2>/dev/null
+  wait "$SAVER_PID" 2>/dev/null
+  return 0
+}
+
+colours() { convert "$1" -format '%k' info:; }
+
+for frame in 1 60; do
+  shot egl "$frame" && shot glx "$frame" || continue
+  [ "$(colours "$E2E_TMP/egl-$frame.png")" -gt 50 ] || fail "frame $frame through EGL has no content"
+  differing=$(compare -metric AE -fuzz 1% "$E2E_TMP/egl-$frame.png" "$E2E_TMP/glx-$frame.png" \
+    null: 2>&1)
+  if [ "$differing" = 0 ]; then
+    pass "frame $frame is the same through EGL and GLX"
+  else
+    fail "frame $frame: $differing pixels differ by more than two levels between EGL and GLX"
+  fi
+done
+
+finish
