@@ -156,6 +156,18 @@ frames_advance() {
   saver_running
 }
 
+# expect_drawing WHAT: the saver just started shows its window and new
+# frames; then it is stopped.
+expect_drawing() {
+  if wait_until 20 window_visible SaverWindow && frames_advance; then
+    pass "$1"
+  else
+    fail "$1: no frames; standard error: $(saver_stderr)"
+  fi
+  kill "$SAVER_PID" 2>/dev/null
+  wait_saver_exit 10
+}
+
 # Starts the full-screen saver with the pointer at X, Y and waits until it
 # draws. The host takes its start position from the pointer at creation.
 start_fullscreen_at() {

@@ -34,13 +34,7 @@ end_parent
 for step in egl-create egl-make-current; do
   LD_PRELOAD=$GL_REFUSAL VORLASH_REFUSE=$step start_saver /s
   what="/s, EGL refusing to ${step#egl-}"
-  if wait_until 20 window_visible SaverWindow && frames_advance; then
-    pass "$what: it draws through GLX"
-  else
-    fail "$what: no frames (running: $(saver_running && echo yes || echo no))"
-  fi
-  kill "$SAVER_PID" 2>/dev/null
-  wait_saver_exit 10
+  expect_drawing "$what: it draws through GLX"
   [ -s "$E2E_TMP/saver.err" ] && fail "$what: standard error: $(saver_stderr)" \
     || pass "$what: nothing on standard error"
 done

@@ -10,13 +10,7 @@ unset XDG_CURRENT_DESKTOP DESKTOP_SESSION
 
 # EGL draws without the server's GLX.
 start_saver /s
-if wait_until 20 window_visible SaverWindow && frames_advance; then
-  pass "/s draws through EGL"
-else
-  fail "/s through EGL: no frames; standard error: $(saver_stderr)"
-fi
-kill "$SAVER_PID" 2>/dev/null
-wait_saver_exit 10
+expect_drawing "/s draws through EGL"
 
 # The rest on a system whose EGL has no driver either (the EGL loader finds
 # none): nothing can draw.
