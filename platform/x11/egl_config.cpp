@@ -13,6 +13,13 @@
 namespace vorlash {
 namespace {
 
+EGLint Attribute(EGLDisplay display, EGLConfig config, EGLint attribute) {
+  EGLint value = 0;
+  return eglGetConfigAttrib(display, config, attribute, &value) ? value : 0;
+}
+
+}  // namespace
+
 bool HasWord(const char* list, const char* word) {
   if (list == nullptr) return false;
   const size_t length = std::strlen(word);
@@ -24,12 +31,9 @@ bool HasWord(const char* list, const char* word) {
   return false;
 }
 
-EGLint Attribute(EGLDisplay display, EGLConfig config, EGLint attribute) {
-  EGLint value = 0;
-  return eglGetConfigAttrib(display, config, attribute, &value) ? value : 0;
+bool EglOffersDesktopGl(int major, int minor, const char* clientApis) {
+  return (major > 1 || (major == 1 && minor >= 4)) && HasWord(clientApis, "OpenGL");
 }
-
-}  // namespace
 
 void* OpenEglDisplay(Display* display, int screen) {
   // The X11 platform by name: a bare eglGetDisplay would have to guess
@@ -47,9 +51,9 @@ void* OpenEglDisplay(Display* display, int screen) {
   if (egl == EGL_NO_DISPLAY) return nullptr;
   EGLint major = 0, minor = 0;
   if (!eglInitialize(egl, &major, &minor)) return nullptr;
-  // Desktop OpenGL needs EGL 1.4; an ES-only driver has nothing to offer.
-  if (major < 1 || (major == 1 && minor < 4) ||
-      !HasWord(eglQueryString(egl, EGL_CLIENT_APIS), "OpenGL") || !eglBindAPI(EGL_OPENGL_API)) {
+  // An ES-only driver has nothing to offer.
+  if (!EglOffersDesktopGl(major, minor, eglQueryString(egl, EGL_CLIENT_APIS)) ||
+      !eglBindAPI(EGL_OPENGL_API)) {
     eglTerminate(egl);
     return nullptr;
   }
@@ -71,50 +75,59 @@ XVisualInfo* ChooseEglSaverConfig(void* eglDisplay, Display* display, int screen
   if (!eglGetConfigs(egl, configs.data(), count, &count)) return nullptr;
   configs.resize(static_cast<size_t>(count));
 
+  std::vector<EglConfigFacts> facts(configs.size());
+  for (size_t i = 0; i < configs.size(); ++i) {
+    facts[i].surfaceType = Attribute(egl, configs[i], EGL_SURFACE_TYPE);
+    facts[i].renderableType = Attribute(egl, configs[i], EGL_RENDERABLE_TYPE);
+    facts[i].colorBufferType = Attribute(egl, configs[i], EGL_COLOR_BUFFER_TYPE);
+    facts[i].level = Attribute(egl, configs[i], EGL_LEVEL);
+    facts[i].visual = static_cast<VisualID>(Attribute(egl, configs[i], EGL_NATIVE_VISUAL_ID));
+    facts[i].depthSize = Attribute(egl, configs[i], EGL_DEPTH_SIZE);
+    facts[i].stencilSize = Attribute(egl, configs[i], EGL_STENCIL_SIZE);
+  }
+
   XVisualInfo pattern{};
   pattern.screen = screen;
   int visualCount = 0;
   XVisualInfo* visuals = XGetVisualInfo(display, VisualScreenMask, &pattern, &visualCount);
   if (visuals == nullptr) return nullptr;
+  const int best = RankEglConfigs(facts, visuals, visualCount, preferred);
+  XFree(visuals);
+  if (best < 0) return nullptr;
 
-  // The same rule as for GLX visuals. A window surface is double-buffered;
-  // EGL has no accumulation or auxiliary buffers.
-  EGLConfig best = nullptr;
-  const XVisualInfo* bestVisual = nullptr;
+  pattern.visualid = facts[static_cast<size_t>(best)].visual;
+  XVisualInfo* chosen =
+      XGetVisualInfo(display, VisualScreenMask | VisualIDMask, &pattern, &visualCount);
+  if (chosen != nullptr) *config = configs[static_cast<size_t>(best)];
+  return chosen;
+}
+
+int RankEglConfigs(const std::vector<EglConfigFacts>& configs, const XVisualInfo* visuals,
+                   int visualCount, VisualID preferred) {
+  int best = -1;
   long bestPenalty = 0;
-  for (EGLConfig candidate : configs) {
-    if ((Attribute(egl, candidate, EGL_SURFACE_TYPE) & EGL_WINDOW_BIT) == 0 ||
-        (Attribute(egl, candidate, EGL_RENDERABLE_TYPE) & EGL_OPENGL_BIT) == 0 ||
-        Attribute(egl, candidate, EGL_COLOR_BUFFER_TYPE) != EGL_RGB_BUFFER ||
-        Attribute(egl, candidate, EGL_LEVEL) != 0) {
+  for (size_t c = 0; c < configs.size(); ++c) {
+    const EglConfigFacts& config = configs[c];
+    if ((config.surfaceType & EGL_WINDOW_BIT) == 0 ||
+        (config.renderableType & EGL_OPENGL_BIT) == 0 ||
+        config.colorBufferType != EGL_RGB_BUFFER || config.level != 0) {
       continue;
     }
-    const auto id = static_cast<VisualID>(Attribute(egl, candidate, EGL_NATIVE_VISUAL_ID));
     const XVisualInfo* visual = nullptr;
     for (int i = 0; i < visualCount && visual == nullptr; ++i) {
-      if (visuals[i].visualid == id) visual = &visuals[i];
+      if (visuals[i].visualid == config.visual) visual = &visuals[i];
     }
     if (visual == nullptr || (visual->c_class != TrueColor && visual->c_class != DirectColor)) {
       continue;
     }
     const long penalty =
-        SaverVisualPenalty(*visual, preferred,
-                           Attribute(egl, candidate, EGL_DEPTH_SIZE) +
-                               Attribute(egl, candidate, EGL_STENCIL_SIZE));
-    if (bestVisual == nullptr || penalty < bestPenalty) {
-      best = candidate;
-      bestVisual = visual;
+        SaverVisualPenalty(*visual, preferred, config.depthSize + config.stencilSize);
+    if (best < 0 || penalty < bestPenalty) {
+      best = static_cast<int>(c);
       bestPenalty = penalty;
     }
   }
-  XVisualInfo* chosen = nullptr;
-  if (bestVisual != nullptr) {
-    pattern.visualid = bestVisual->visualid;
-    chosen = XGetVisualInfo(display, VisualScreenMask | VisualIDMask, &pattern, &visualCount);
-    if (chosen != nullptr) *config = best;
-  }
-  XFree(visuals);
-  return chosen;
+  return best;
 }
 
 }  // namespace vorlash

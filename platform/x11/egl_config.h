@@ -5,6 +5,8 @@
 // where EGL has no driver or refuses a step.
 #pragma once
 
+#include <vector>
+
 #include "platform/x11/xlib.h"
 
 namespace vorlash {
@@ -20,5 +22,34 @@ void CloseEglDisplay(void* eglDisplay);
 // when no config fits; then *config is untouched.
 XVisualInfo* ChooseEglSaverConfig(void* eglDisplay, Display* display, int screen,
                                   VisualID preferred, void** config);
+
+// What the rule reads of one EGL config (the values of its EGL_SURFACE_TYPE,
+// EGL_RENDERABLE_TYPE, EGL_COLOR_BUFFER_TYPE, EGL_LEVEL, EGL_NATIVE_VISUAL_ID,
+// EGL_DEPTH_SIZE and EGL_STENCIL_SIZE).
+struct EglConfigFacts {
+  int surfaceType = 0;
+  int renderableType = 0;
+  int colorBufferType = 0;
+  int level = 0;
+  VisualID visual = 0;
+  int depthSize = 0;
+  int stencilSize = 0;
+};
+
+// The index of the config the visual rule ranks first among those that
+// draw desktop OpenGL into a window of a TrueColor or DirectColor visual
+// of `visuals` (a window surface is double-buffered; EGL has no
+// accumulation or auxiliary buffers); -1 when none can.
+int RankEglConfigs(const std::vector<EglConfigFacts>& configs, const XVisualInfo* visuals,
+                   int visualCount, VisualID preferred);
+
+// Whether EGL of this version, offering these client APIs (the
+// EGL_CLIENT_APIS string), can make a desktop OpenGL context: that needs
+// EGL 1.4.
+bool EglOffersDesktopGl(int major, int minor, const char* clientApis);
+
+// Whether the space-separated list (an extension or API string) holds the
+// word; a null list holds nothing.
+bool HasWord(const char* list, const char* word);
 
 }  // namespace vorlash
