@@ -1,8 +1,7 @@
 // EGL beside GLX for the saver's context. Through EGL, Mesa starts without
 // fetching and matching every one of the server's GLX configurations, which
-// brings the first frame tens of milliseconds sooner, and its buffer swap
-// costs less CPU where the picture goes to a graphics card. GLX stays for
-// where EGL has no driver or refuses a step.
+// brings the first frame tens of milliseconds sooner. GLX stays for where
+// EGL has no driver or refuses a step.
 #pragma once
 
 #include <vector>

@@ -11,6 +11,8 @@ int Config(Display* display, XVisualInfo* visual, int attribute) {
   return value;
 }
 
+constexpr long kNotPreferredPenalty = 100000;
+
 bool IsSaverCapable(Display* display, XVisualInfo* visual) {
   if (visual->c_class != TrueColor && visual->c_class != DirectColor) return false;
   return Config(display, visual, GLX_USE_GL) && Config(display, visual, GLX_RGBA) &&

@@ -16,7 +16,6 @@ XVisualInfo* ChooseSaverVisual(Display* display, int screen, VisualID preferred)
 // then depth 24, then TrueColor, then the fewest ancillary bits (depth,
 // stencil, accumulation, auxiliary buffers), which the caller sums. Shared
 // with the EGL configs (egl_config.h).
-constexpr long kNotPreferredPenalty = 100000;
 long SaverVisualPenalty(const XVisualInfo& visual, VisualID preferred, long ancillaryBits);
 
 }  // namespace vorlash
