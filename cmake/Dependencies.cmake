@@ -9,7 +9,7 @@ else()
   # The fuzzers need no window system (and their 32-bit build has none).
   if(NOT VORLASH_FUZZ)
     find_package(OpenGL REQUIRED COMPONENTS EGL)
-    find_package(X11 REQUIRED)
+    find_package(X11 REQUIRED COMPONENTS X11_xcb xcb)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
   endif()

@@ -8,6 +8,7 @@
 #include <EGL/egl.h>
 #include <GL/glx.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/scrnsaver.h>
 
@@ -417,6 +418,10 @@ bool X11Platform::FollowParent(int width, int height) {
 }
 
 void X11Platform::Swap() {
+  // Once the X connection has broken, Mesa's software swap through EGL
+  // loops for ever; the sync hands the broken connection to Xlib's I/O
+  // error handler, which ends the saver instead.
+  if (xcb_connection_has_error(XGetXCBConnection(display_))) XSync(display_, False);
   if (window_ != 0 && context_ != nullptr) {
     if (eglContext_) {
       eglSwapBuffers(static_cast<EGLDisplay>(eglDisplay_), static_cast<EGLSurface>(eglSurface_));

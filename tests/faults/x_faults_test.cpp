@@ -219,18 +219,26 @@ TEST_F(XFaultsTest, PreviewParentDestroyedWhileDrawing) {
 }
 
 TEST_F(XFaultsTest, ServerGoesAwayUnderFullScreen) {
-  const std::string output = home_ + "/fullscreen.log";
-  pid_t saver = StartSaver({"/s"}, output);
-  ASSERT_GT(saver, 0);
-  ASSERT_TRUE(WaitForSaverWindow(DefaultRootWindow(display_), saver)) << ReadAll(output);
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  XCloseDisplay(display_);
-  display_ = nullptr;
-  kill(server_, SIGKILL);
-  int status;
-  waitpid(server_, &status, 0);
-  server_ = -1;
-  ExpectQuietExit(saver, output, "X server killed under the full-screen saver");
+  // Killed at moments spread over two frames: drawing, swapping or pausing.
+  // A driver that notices the broken connection while drawing must not
+  // keep the swap that follows from ending.
+  for (int round = 0; round < 10 && !HasFailure(); ++round) {
+    if (round > 0) StartServer();
+    const std::string output = home_ + "/fullscreen.log";
+    pid_t saver = StartSaver({"/s"}, output);
+    ASSERT_GT(saver, 0);
+    ASSERT_TRUE(WaitForSaverWindow(DefaultRootWindow(display_), saver)) << ReadAll(output);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400 + 7 * round));
+    XCloseDisplay(display_);
+    display_ = nullptr;
+    kill(server_, SIGKILL);
+    int status;
+    waitpid(server_, &status, 0);
+    server_ = -1;
+    ExpectQuietExit(saver, output,
+                    "X server killed under the full-screen saver, round " +
+                        std::to_string(round));
+  }
 }
 
 TEST_F(XFaultsTest, ServerGoesAwayUnderPreview) {
