@@ -156,6 +156,10 @@ void DiscEffect::EndScene() {
   glPopMatrix();
   glDisable(GL_BLEND);
   glDisable(GL_TEXTURE_2D);
+  if (wedgeArraysBound) {
+    ReleaseSpriteQuads(wedgeVertices, kDiscSpriteCount);
+    wedgeArraysBound = false;
+  }
 }
 
 }  // namespace vorlash

@@ -99,8 +99,12 @@ void DiscEffect::DrawWedge() {
     for (int i = 0; i < kDiscSpriteCount; ++i) sprites[i].WriteQuad(&wedgeVertices[4 * i]);
     wedgeVerticesStale = false;
   }
+  if (!wedgeArraysBound) {
+    BindSpriteQuads(wedgeVertices);
+    wedgeArraysBound = true;
+  }
   // Array order, no sorting: depth testing is off, so later sprites cover earlier ones.
-  DrawSpriteQuads(wedgeVertices, kDiscSpriteCount);
+  DrawBoundSpriteQuads(kDiscSpriteCount);
 }
 
 void DiscEffect::StepDrift() {

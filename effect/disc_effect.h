@@ -50,6 +50,9 @@ class DiscEffect : public SaverEffect {
   // Every sprite's quad for this frame, written once and drawn per wedge image.
   SpriteVertex* wedgeVertices = nullptr;  // 4 * kDiscSpriteCount, owned
   bool wedgeVerticesStale = true;
+  // The arrays point at wedgeVertices from the frame's first wedge image to
+  // EndScene: setting them up costs the driver more than a draw does.
+  bool wedgeArraysBound = false;
 };
 
 SaverEffect* CreateDiscEffect(KaleidoRenderer* renderer);

@@ -133,15 +133,22 @@ void DiscSprite::WriteQuad(SpriteVertex* corners) const {
   }
 }
 
-void DrawSpriteQuads(const SpriteVertex* vertices, int quadCount) {
-  if (quadCount <= 0) return;
-  // Vertex arrays are OpenGL 1.1: one call draws every quad.
+void BindSpriteQuads(const SpriteVertex* vertices) {
+  // Vertex arrays are OpenGL 1.1: one call then draws every quad.
   glInterleavedArrays(GL_T2F_C4F_N3F_V3F, 0, vertices);
+}
+
+void DrawBoundSpriteQuads(int quadCount) {
+  if (quadCount <= 0) return;
   glDrawArrays(GL_QUADS, 0, 4 * quadCount);
+}
+
+void ReleaseSpriteQuads(const SpriteVertex* vertices, int quadCount) {
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
+  if (quadCount <= 0) return;
   // The current values are left as the last corner's, as drawing the
   // corners one call at a time would leave them.
   const SpriteVertex& last = vertices[4 * quadCount - 1];

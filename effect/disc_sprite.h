@@ -41,7 +41,12 @@ struct DiscSprite {
   void WriteQuad(SpriteVertex* corners) const;
 };
 
-// Draws quads of four corners each in one batch; leaves no array enabled.
-void DrawSpriteQuads(const SpriteVertex* vertices, int quadCount);
+// Quads of four corners each, drawn in one batch: BindSpriteQuads sets the
+// arrays once, DrawBoundSpriteQuads draws them (once per wedge image), and
+// ReleaseSpriteQuads leaves no array enabled and the last corner's values
+// current.
+void BindSpriteQuads(const SpriteVertex* vertices);
+void DrawBoundSpriteQuads(int quadCount);
+void ReleaseSpriteQuads(const SpriteVertex* vertices, int quadCount);
 
 }  // namespace vorlash

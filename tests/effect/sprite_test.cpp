@@ -256,7 +256,9 @@ TEST_F(SpriteTest, FirstAndLastSpriteWrapTogether) {
 void DrawSprite(const DiscSprite& sprite) {
   SpriteVertex corners[4];
   sprite.WriteQuad(corners);
-  DrawSpriteQuads(corners, 1);
+  BindSpriteQuads(corners);
+  DrawBoundSpriteQuads(1);
+  ReleaseSpriteQuads(corners, 1);
 }
 
 // A cleared frame with only what draw draws, seen from the renderer's eye.
