@@ -390,6 +390,53 @@ TEST_F(SpriteTest, DrawsItsCellTurnedCounterClockwiseInItsColourAndDepth) {
   glDeleteTextures(1, &discs);
 }
 
+TEST_F(SpriteTest, BatchDrawsTheQuadsAskedForAndLeavesTheLastCornerCurrent) {
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glClearColor(0, 0, 0, 1);
+  // Five small quads in a row, each in a colour of its own; the batch is asked for four.
+  const float x[5] = {-4.0f, -2.0f, 0.0f, 2.0f, 4.0f};
+  const float rgb[5][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}};
+  SpriteVertex corners[20];
+  for (int q = 0; q < 5; ++q) {
+    DiscSprite sprite = effect->sprites[0];
+    sprite.position = {x[q], 0.0f, 0.0f};
+    sprite.angle = 0.0f;
+    sprite.phase = 0.0f;
+    sprite.scale = 0.4f;
+    sprite.halfHeight = 1.0f;
+    for (int k = 0; k < 3; ++k) sprite.color[k] = rgb[q][k];
+    sprite.color[3] = 1.0f;
+    sprite.WriteQuad(&corners[4 * q]);
+  }
+  DrawAlone([&] {
+    BindSpriteQuads(corners);
+    DrawBoundSpriteQuads(4);
+    ReleaseSpriteQuads(corners, 4);
+  });
+  const float perUnit = 32.0f / 5.5f;
+  auto at = [&](float ux) { return context->PixelAt(static_cast<int>(32.0f + ux * perUnit), 32) >> 8; };
+  EXPECT_EQ(at(x[0]), 0xFF0000u) << "the first quad";
+  EXPECT_EQ(at(x[3]), 0xFFFF00u) << "the fourth quad";
+  EXPECT_EQ(at(x[4]), 0u) << "a fifth quad beyond the count";
+
+  // What stays current is the fourth quad's last corner, not the array's end.
+  GLfloat colour[4];
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  EXPECT_EQ(colour[0], 1.0f);
+  EXPECT_EQ(colour[1], 1.0f);
+  EXPECT_EQ(colour[2], 0.0f);
+  EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+
+  // A batch of one quad leaves its corner's colour current too.
+  glColor4f(0.0f, 0.0f, 0.0f, 0.0f);
+  ReleaseSpriteQuads(&corners[4], 1);
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  EXPECT_EQ(colour[1], 1.0f);
+}
+
 TEST_F(SpriteTest, WedgeDrawsEverySpriteInArrayOrder) {
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_BLEND);
