@@ -128,6 +128,17 @@ class XFaultsTest : public ::testing::Test {
     server_ = -1;
   }
 
+  // Takes the server away under the saver with the given signal, after
+  // letting go of the test's own connection.
+  void KillServer(int signal) {
+    XCloseDisplay(display_);
+    display_ = nullptr;
+    kill(server_, signal);
+    int status;
+    waitpid(server_, &status, 0);
+    server_ = -1;
+  }
+
   // Starts the saver with its output in a file of its own.
   pid_t StartSaver(const std::vector<std::string>& args, const std::string& outputPath) {
     pid_t pid = fork();
@@ -229,12 +240,7 @@ TEST_F(XFaultsTest, ServerGoesAwayUnderFullScreen) {
     ASSERT_GT(saver, 0);
     ASSERT_TRUE(WaitForSaverWindow(DefaultRootWindow(display_), saver)) << ReadAll(output);
     std::this_thread::sleep_for(std::chrono::milliseconds(400 + 7 * round));
-    XCloseDisplay(display_);
-    display_ = nullptr;
-    kill(server_, SIGKILL);
-    int status;
-    waitpid(server_, &status, 0);
-    server_ = -1;
+    KillServer(SIGKILL);
     ExpectQuietExit(saver, output,
                     "X server killed under the full-screen saver, round " +
                         std::to_string(round));
@@ -251,13 +257,8 @@ TEST_F(XFaultsTest, ServerGoesAwayUnderPreview) {
   ASSERT_GT(saver, 0);
   ASSERT_TRUE(WaitForSaverWindow(parent, saver)) << ReadAll(output);
   std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  XCloseDisplay(display_);
-  display_ = nullptr;
   // The polite way this time: the server shuts down and closes every client.
-  kill(server_, SIGTERM);
-  int status;
-  waitpid(server_, &status, 0);
-  server_ = -1;
+  KillServer(SIGTERM);
   ExpectQuietExit(saver, output, "X server ended under the preview");
 }
 
