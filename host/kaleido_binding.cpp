@@ -11,8 +11,10 @@ namespace {
 
 class KaleidoFrameRenderer : public FrameRenderer {
  public:
-  KaleidoFrameRenderer(int32_t width, int32_t height)
-      : renderer_(width, height, &CreateDiscEffect) {}
+  KaleidoFrameRenderer(int32_t width, int32_t height, GlFunctionLookup glFunctions)
+      : renderer_(width, height, &CreateDiscEffect) {
+    renderer_.buffers = LoadGlBufferApi(glFunctions);
+  }
   bool RenderFrame(uint32_t frameFlags) override { return renderer_.RenderFrame(frameFlags); }
   int32_t PauseMs() const override { return renderer_.pauseMs; }
   void Resize(int32_t width, int32_t height) override { renderer_.SetViewport(width, height); }
@@ -23,8 +25,9 @@ class KaleidoFrameRenderer : public FrameRenderer {
 
 }  // namespace
 
-FrameRenderer* CreateKaleidoFrameRenderer(int32_t width, int32_t height) {
-  return new (std::nothrow) KaleidoFrameRenderer(width, height);
+FrameRenderer* CreateKaleidoFrameRenderer(int32_t width, int32_t height,
+                                          GlFunctionLookup glFunctions) {
+  return new (std::nothrow) KaleidoFrameRenderer(width, height, glFunctions);
 }
 
 }  // namespace vorlash

@@ -22,8 +22,10 @@ class FrameRenderer {
   }
 };
 
-// Called with the GL context current; may answer null.
-using RendererFactory = FrameRenderer* (*)(int32_t width, int32_t height);
+// Called with the GL context current; may answer null. glFunctions finds that
+// context's entry points beyond OpenGL 1.1, and may itself be null.
+using RendererFactory = FrameRenderer* (*)(int32_t width, int32_t height,
+                                           GlFunctionLookup glFunctions);
 
 extern const char kRegisterClassFailed[];
 extern const char kChoosePixelFormatFailed[];

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "render/gl_function_lookup.h"
+
 namespace vorlash {
 
 // A window of another program, by the number the command line gives: the
@@ -125,6 +127,9 @@ class Platform {
   virtual GlSetup CreateGl() = 0;
   virtual void ShowSurface() = 0;
   virtual void Swap() = 0;
+  // Finds entry points of the current context beyond OpenGL 1.1. Valid while
+  // the context from CreateGl is current; the answer may be null.
+  virtual GlFunctionLookup GlFunctions() = 0;
   // Hides and destroys the surface; no events for it follow. The GL context
   // stays usable (drawing nothing) until ReleaseGl. Harmless when gone.
   virtual void DestroySurface() = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "render/frame_clock.h"
+#include "render/gl_buffers.h"
 #include "render/mirror_config.h"
 #include "render/saver_effect.h"
 
@@ -49,6 +50,9 @@ class KaleidoRenderer {
   // The one eased change between configurations, and the clock's start.
   MirrorTransition mirrorTransition = {};
   FrameClock clock = {false, 0, 0};
+  // Buffer objects where the context has them (set by whoever made the
+  // context); empty means OpenGL 1.1's client arrays.
+  GlBufferApi buffers;
 };
 
 // The effect that overrides nothing: frames are only cleared.

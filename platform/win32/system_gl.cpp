@@ -1,5 +1,7 @@
 #include "platform/win32/system_gl.h"
 
+#include <cstdint>
+
 #include "platform/win32/system_library.h"
 #include "platform/win32/win32_headers.h"
 
@@ -49,6 +51,13 @@ void LoadSystemGlLibraries() {
   LoadFromSystemDirectory("glu32.dll");
   BindAll(g_openglImports);
   BindAll(g_gluImports);
+}
+
+void* SystemGlFunction(const char* name) {
+  const auto address = reinterpret_cast<intptr_t>(wglGetProcAddress(name));
+  // Some drivers answer a small number, or -1, for a function they lack.
+  if (address >= -1 && address <= 3) return nullptr;
+  return reinterpret_cast<void*>(address);
 }
 
 }  // namespace vorlash::win32

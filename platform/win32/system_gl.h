@@ -9,4 +9,7 @@ namespace vorlash::win32 {
 // which would search the program's own folder first.
 void LoadSystemGlLibraries();
 
+// wglGetProcAddress for the current context, null for a function it lacks.
+void* SystemGlFunction(const char* name);
+
 }  // namespace vorlash::win32

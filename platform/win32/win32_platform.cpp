@@ -5,6 +5,7 @@
 
 #include "platform/win32/config_dialog.h"
 #include "platform/win32/surface_messages.h"
+#include "platform/win32/system_gl.h"
 
 namespace vorlash::win32 {
 
@@ -130,6 +131,10 @@ void Win32Platform::ShowSurface() {
 
 void Win32Platform::Swap() {
   if (dc_ != nullptr) SwapBuffers(dc_);
+}
+
+GlFunctionLookup Win32Platform::GlFunctions() {
+  return context_ != nullptr ? &win32::SystemGlFunction : nullptr;
 }
 
 void Win32Platform::DestroySurface() {

@@ -35,6 +35,7 @@ class Win32Platform : public Platform {
   GlSetup CreateGl() override;
   void ShowSurface() override;
   void Swap() override;
+  GlFunctionLookup GlFunctions() override;
   void DestroySurface() override;
   void ReleaseGl() override;
 

@@ -58,8 +58,9 @@ class FpsFrameRenderer : public FrameRenderer {
   int32_t width_, height_;
 };
 
-FrameRenderer* CreateRenderer(int32_t width, int32_t height) {
-  FrameRenderer* renderer = vorlash::CreateKaleidoFrameRenderer(width, height);
+FrameRenderer* CreateRenderer(int32_t width, int32_t height,
+                              vorlash::GlFunctionLookup glFunctions) {
+  FrameRenderer* renderer = vorlash::CreateKaleidoFrameRenderer(width, height, glFunctions);
   if (renderer == nullptr || !g_showFps) return renderer;
   FrameRenderer* withFps = new (std::nothrow) FpsFrameRenderer(renderer, width, height);
   if (withFps == nullptr) return renderer;

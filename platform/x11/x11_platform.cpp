@@ -435,6 +435,23 @@ void X11Platform::Swap() {
   }
 }
 
+namespace {
+
+void* EglFunction(const char* name) {
+  return reinterpret_cast<void*>(eglGetProcAddress(name));
+}
+
+void* GlxFunction(const char* name) {
+  return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+}
+
+}  // namespace
+
+GlFunctionLookup X11Platform::GlFunctions() {
+  if (context_ == nullptr) return nullptr;
+  return eglContext_ ? &EglFunction : &GlxFunction;
+}
+
 void X11Platform::DestroySurface() {
   if (!live_) {
     if (context_ == nullptr) DestroyXWindow();

@@ -37,6 +37,7 @@ class X11Platform : public Platform {
   GlSetup CreateGl() override;
   void ShowSurface() override;
   void Swap() override;
+  GlFunctionLookup GlFunctions() override;
   void DestroySurface() override;
   void ReleaseGl() override;
 

@@ -178,12 +178,22 @@ TEST_F(X11PlatformTest, TheContextIsEglsWhereEglHasADriverAndGlxsWhereNot) {
   ASSERT_EQ(platform_.CreateGl(), GlSetup::Ready);
   EXPECT_EQ(eglGetCurrentContext() != EGL_NO_CONTEXT, !EglHidden());
   EXPECT_EQ(glXGetCurrentContext() != nullptr, EglHidden());
+  // Entry points beyond OpenGL 1.1 come from the API that made the context.
+  const GlFunctionLookup lookup = platform_.GlFunctions();
+  ASSERT_NE(lookup, nullptr);
+  void* const expected =
+      EglHidden() ? reinterpret_cast<void*>(glXGetProcAddressARB(
+                        reinterpret_cast<const GLubyte*>("glBindBuffer")))
+                  : reinterpret_cast<void*>(eglGetProcAddress("glBindBuffer"));
+  EXPECT_NE(lookup("glBindBuffer"), nullptr);
+  EXPECT_EQ(lookup("glBindBuffer"), expected);
   platform_.ShowSurface();
   platform_.Swap();
   platform_.DestroySurface();
   platform_.ReleaseGl();
   EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
   EXPECT_EQ(glXGetCurrentContext(), nullptr);
+  EXPECT_EQ(platform_.GlFunctions(), nullptr) << "no context, no lookup";
 }
 
 // The visual rule over EGL's configs, asked the long way: a window config

@@ -148,6 +148,10 @@ GlSetup FakePlatform::CreateGl() {
 void FakePlatform::ShowSurface() { log.push_back("ShowSurface"); }
 
 void FakePlatform::Swap() { log.push_back("Swap"); }
+GlFunctionLookup FakePlatform::GlFunctions() {
+  log.push_back("GlFunctions");
+  return glFunctions;
+}
 
 void FakePlatform::DestroySurface() {
   log.push_back(surfaceAlive ? "DestroySurface" : "DestroySurface (gone)");

@@ -60,6 +60,7 @@ class FakePlatform : public Platform {
   GlSetup CreateGl() override;
   void ShowSurface() override;
   void Swap() override;
+  GlFunctionLookup GlFunctions() override;
   void DestroySurface() override;
   void ReleaseGl() override;
 
@@ -101,6 +102,7 @@ class FakePlatform : public Platform {
   bool surfaceAlive = false;
   bool screenSaverRunning = false;
   bool cursorShown = true;
+  GlFunctionLookup glFunctions = nullptr;  // what GlFunctions answers
   std::deque<Event> events;
   std::vector<std::string> log;
 

@@ -45,7 +45,8 @@ std::vector<uint32_t> RecordingRenderer::flags;
 std::vector<bool> RecordingRenderer::answers;
 int32_t RecordingRenderer::pause = 41;
 
-FrameRenderer* CreateRecording(int32_t w, int32_t h) {
+FrameRenderer* CreateRecording(int32_t w, int32_t h, GlFunctionLookup glFunctions) {
+  (void)glFunctions;
   RecordingRenderer::width = w;
   RecordingRenderer::height = h;
   RecordingRenderer::platform->log.push_back("CreateRenderer");
@@ -75,6 +76,7 @@ TEST_F(SaverWindowTest, FullScreenRunsToCloseInOrder) {
       "ShowCursor hidden",
       "SetScreenSaverRunning 1",
       "CreateGl",
+      "GlFunctions",
       "CreateRenderer",
       "ShowSurface",
       "RenderFrame", "Swap", "Sleep 41",
@@ -158,7 +160,7 @@ TEST_F(SaverWindowTest, FrameFlagsFollowUseMirrorsEveryFrame) {
   state.useMirrors = 7;
   RecordingRenderer::framesBeforeKey = 2;
   Run(FullScreen, kNoWindow,
-      [](int32_t, int32_t) -> FrameRenderer* { return new FlippingRenderer(); });
+      [](int32_t, int32_t, GlFunctionLookup) -> FrameRenderer* { return new FlippingRenderer(); });
   EXPECT_EQ(RecordingRenderer::flags, (std::vector<uint32_t>{0x10000u, 0u}));
 }
 
@@ -228,7 +230,7 @@ TEST_F(SaverWindowTest, AResizedSurfaceResizesTheRendererFirst) {
   platform.Queue(EventKind::SurfaceResized);
   platform.size = {300, 200};
   platform.Queue(EventKind::SurfaceGone);
-  Run(Preview, 9, [](int32_t, int32_t) -> FrameRenderer* { return new SizedRenderer(); });
+  Run(Preview, 9, [](int32_t, int32_t, GlFunctionLookup) -> FrameRenderer* { return new SizedRenderer(); });
   std::vector<std::string> order;
   for (const std::string& entry : platform.log) {
     if (entry.rfind("Resize", 0) == 0 || entry == "RenderFrame") order.push_back(entry);
@@ -243,8 +245,27 @@ TEST_F(SaverWindowTest, AResizedSurfaceResizesTheRendererFirst) {
   EXPECT_EQ(*(resized + 1), "Resize 300x200");
 }
 
+void* NoFunction(const char*) { return nullptr; }
+GlFunctionLookup g_lookupSeen = nullptr;
+
+TEST_F(SaverWindowTest, TheRendererGetsTheContextsFunctionLookup) {
+  platform.glFunctions = &NoFunction;
+  g_lookupSeen = nullptr;
+  Run(FullScreen, kNoWindow, [](int32_t, int32_t, GlFunctionLookup lookup) -> FrameRenderer* {
+    g_lookupSeen = lookup;
+    return nullptr;
+  });
+  EXPECT_EQ(g_lookupSeen, &NoFunction);
+  // Asked once the context exists.
+  const auto& log = platform.log;
+  const auto gl = std::find(log.begin(), log.end(), "CreateGl");
+  const auto asked = std::find(log.begin(), log.end(), "GlFunctions");
+  ASSERT_NE(asked, log.end());
+  EXPECT_LT(gl, asked);
+}
+
 TEST_F(SaverWindowTest, NoRendererClosesInsteadOfLooping) {
-  Run(FullScreen, kNoWindow, [](int32_t, int32_t) -> FrameRenderer* { return nullptr; });
+  Run(FullScreen, kNoWindow, [](int32_t, int32_t, GlFunctionLookup) -> FrameRenderer* { return nullptr; });
   EXPECT_FALSE(platform.surfaceAlive);
   EXPECT_EQ(platform.Count("RenderFrame"), 0);
   EXPECT_FALSE(platform.screenSaverRunning);

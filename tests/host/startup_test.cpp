@@ -6,7 +6,7 @@
 namespace vorlash {
 namespace {
 
-FrameRenderer* NoRenderer(int32_t, int32_t) { return nullptr; }
+FrameRenderer* NoRenderer(int32_t, int32_t, GlFunctionLookup) { return nullptr; }
 
 // The calls that only one mode makes.
 const char* const kModeCalls[] = {"RunConfigDialog", "ChangePassword", "CreateSurface"};
@@ -53,7 +53,7 @@ class OneFrameRenderer : public FrameRenderer {
   }
   int32_t PauseMs() const override { return 0; }
 };
-FrameRenderer* OneFrame(int32_t, int32_t) { return new OneFrameRenderer(); }
+FrameRenderer* OneFrame(int32_t, int32_t, GlFunctionLookup) { return new OneFrameRenderer(); }
 
 TEST(Startup, MirrorsOverriddenForDrawingOnly) {
   constexpr int kNoOverride = 99;  // SaverMain called without overrides

@@ -24,6 +24,16 @@ GlTestContext::~GlTestContext() {
   }
 }
 
+namespace {
+
+void* OsMesaFunction(const char* name) {
+  return reinterpret_cast<void*>(OSMesaGetProcAddress(name));
+}
+
+}  // namespace
+
+GlFunctionLookup GlTestContext::Functions() { return &OsMesaFunction; }
+
 uint32_t GlTestContext::PixelAt(int x, int y) const {
   const uint8_t* p = &buffer_[(static_cast<std::size_t>(y) * width_ + x) * 4];
   return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |

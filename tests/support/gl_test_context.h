@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/gl_function_lookup.h"
+
 namespace vorlash::testing {
 
 class GlTestContext {
@@ -20,6 +22,8 @@ class GlTestContext {
 
   // RGBA of a pixel, counted from the bottom left as GL does.
   uint32_t PixelAt(int x, int y) const;
+  // Entry points beyond OpenGL 1.1 of the current context.
+  static GlFunctionLookup Functions();
   // The whole picture (OSMesa only: the buffer it draws into).
   const std::vector<uint8_t>& buffer() const { return buffer_; }
 

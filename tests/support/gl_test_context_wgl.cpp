@@ -80,6 +80,8 @@ GlTestContext::~GlTestContext() {
   delete wgl;
 }
 
+GlFunctionLookup GlTestContext::Functions() { return &win32::SystemGlFunction; }
+
 uint32_t GlTestContext::PixelAt(int x, int y) const {
   unsigned char p[4] = {0, 0, 0, 0};
   glFinish();

@@ -166,6 +166,18 @@ TEST_F(SurfaceTest, FullScreenCoversTheScreenAndRefusesTheSystemsCommands) {
   EXPECT_EQ(after[0].kind, EventKind::Quit);
 }
 
+TEST_F(SurfaceTest, TheContextsEntryPointsBeyondOpenGl11AreFoundWhileItLives) {
+  EXPECT_EQ(platform.GlFunctions(), nullptr) << "no context yet";
+  ASSERT_EQ(platform.CreateSurface(SurfaceKind::FullScreen, kNoWindow), SurfaceSetup::Created);
+  ASSERT_EQ(platform.CreateGl(), GlSetup::Ready);
+  const GlFunctionLookup lookup = platform.GlFunctions();
+  ASSERT_NE(lookup, nullptr);
+  EXPECT_NE(lookup("glBindBuffer"), nullptr) << "Wine's OpenGL has buffer objects";
+  EXPECT_EQ(lookup("glNoSuchFunctionAnywhere"), nullptr);
+  platform.ReleaseGl();
+  EXPECT_EQ(platform.GlFunctions(), nullptr);
+}
+
 TEST_F(SurfaceTest, PreviewPassesTheCloseCommandToTheDefaultWhichAsksToClose) {
   ASSERT_EQ(platform.CreateSurface(SurfaceKind::Preview,
                                    reinterpret_cast<NativeWindow>(MakeParent())),
