@@ -157,7 +157,7 @@ void DiscEffect::EndScene() {
   glDisable(GL_BLEND);
   glDisable(GL_TEXTURE_2D);
   if (wedgeArraysBound) {
-    ReleaseSpriteQuads(wedgeVertices, kDiscSpriteCount);
+    ReleaseSpriteQuads(wedgeVertices, kDiscSpriteCount, BufferApi());
     wedgeArraysBound = false;
   }
 }

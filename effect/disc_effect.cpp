@@ -100,11 +100,16 @@ void DiscEffect::DrawWedge() {
     wedgeVerticesStale = false;
   }
   if (!wedgeArraysBound) {
-    BindSpriteQuads(wedgeVertices);
+    BindSpriteQuads(wedgeVertices, kDiscSpriteCount, BufferApi(), &wedgeBuffer);
     wedgeArraysBound = true;
   }
   // Array order, no sorting: depth testing is off, so later sprites cover earlier ones.
   DrawBoundSpriteQuads(kDiscSpriteCount);
+}
+
+const GlBufferApi& DiscEffect::BufferApi() const {
+  static const GlBufferApi kNone;
+  return renderer ? renderer->buffers : kNone;
 }
 
 void DiscEffect::StepDrift() {

@@ -33,6 +33,8 @@ class DiscEffect : public SaverEffect {
   void DrawBackdropLogo();
   void BeginWedgeState(float t);
   void StepDrift();
+  // The renderer's buffer objects; empty without a renderer.
+  const GlBufferApi& BufferApi() const;
 
   DiscSprite* sprites = nullptr;  // kDiscSpriteCount of them, owned
   float size = 0;
@@ -53,6 +55,9 @@ class DiscEffect : public SaverEffect {
   // The arrays point at wedgeVertices from the frame's first wedge image to
   // EndScene: setting them up costs the driver more than a draw does.
   bool wedgeArraysBound = false;
+  // The buffer object they read from where the context has them; it goes
+  // with the context, as the textures do.
+  unsigned wedgeBuffer = 0;
 };
 
 SaverEffect* CreateDiscEffect(KaleidoRenderer* renderer);

@@ -133,7 +133,19 @@ void DiscSprite::WriteQuad(SpriteVertex* corners) const {
   }
 }
 
-void BindSpriteQuads(const SpriteVertex* vertices) {
+void BindSpriteQuads(const SpriteVertex* vertices, int quadCount, const GlBufferApi& api,
+                     unsigned* buffer) {
+  if (api.Available() && quadCount > 0) {
+    if (*buffer == 0) api.genBuffers(1, buffer);
+    api.bindBuffer(kGlArrayBuffer, *buffer);
+    // A new store each frame: the driver need not wait for last frame's draws.
+    api.bufferData(kGlArrayBuffer,
+                   static_cast<ptrdiff_t>(4 * static_cast<size_t>(quadCount) * sizeof(SpriteVertex)),
+                   vertices, kGlStreamDraw);
+    // With a buffer bound the pointer is an offset into it.
+    glInterleavedArrays(GL_T2F_C4F_N3F_V3F, 0, nullptr);
+    return;
+  }
   // Vertex arrays are OpenGL 1.1: one call then draws every quad.
   glInterleavedArrays(GL_T2F_C4F_N3F_V3F, 0, vertices);
 }
@@ -143,11 +155,12 @@ void DrawBoundSpriteQuads(int quadCount) {
   glDrawArrays(GL_QUADS, 0, 4 * quadCount);
 }
 
-void ReleaseSpriteQuads(const SpriteVertex* vertices, int quadCount) {
+void ReleaseSpriteQuads(const SpriteVertex* vertices, int quadCount, const GlBufferApi& api) {
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
+  if (api.Available()) api.bindBuffer(kGlArrayBuffer, 0);
   if (quadCount <= 0) return;
   // The current values are left as the last corner's, as drawing the
   // corners one call at a time would leave them.

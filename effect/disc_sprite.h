@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "render/gl_buffers.h"
+
 namespace vorlash {
 
 class DiscEffect;
@@ -43,10 +45,14 @@ struct DiscSprite {
 
 // Quads of four corners each, drawn in one batch: BindSpriteQuads sets the
 // arrays once, DrawBoundSpriteQuads draws them (once per wedge image), and
-// ReleaseSpriteQuads leaves no array enabled and the last corner's values
-// current.
-void BindSpriteQuads(const SpriteVertex* vertices);
+// ReleaseSpriteQuads leaves no array enabled, no buffer bound and the last
+// corner's values current.
+// Where the context has buffer objects, Bind copies the corners into one
+// (made on first use, its name kept in *buffer) and the arrays read from it:
+// a driver that copies client arrays for every draw then copies them once.
+void BindSpriteQuads(const SpriteVertex* vertices, int quadCount, const GlBufferApi& api,
+                     unsigned* buffer);
 void DrawBoundSpriteQuads(int quadCount);
-void ReleaseSpriteQuads(const SpriteVertex* vertices, int quadCount);
+void ReleaseSpriteQuads(const SpriteVertex* vertices, int quadCount, const GlBufferApi& api);
 
 }  // namespace vorlash

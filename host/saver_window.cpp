@@ -72,8 +72,8 @@ void SaverWindow::Run(NativeWindow parent, RendererFactory createRenderer) {
   if (!Open(parent)) return;
 
   const SurfaceSize size = platform_.Size();
-  FrameRenderer* renderer = createRenderer ? createRenderer(size.width, size.height, platform_.GlFunctions())
-                                         : nullptr;
+  FrameRenderer* renderer =
+      createRenderer ? createRenderer(size.width, size.height, platform_.GlFunctions()) : nullptr;
 
   platform_.ShowSurface();
 

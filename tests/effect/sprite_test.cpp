@@ -256,9 +256,9 @@ TEST_F(SpriteTest, FirstAndLastSpriteWrapTogether) {
 void DrawSprite(const DiscSprite& sprite) {
   SpriteVertex corners[4];
   sprite.WriteQuad(corners);
-  BindSpriteQuads(corners);
+  BindSpriteQuads(corners, 1, GlBufferApi(), nullptr);
   DrawBoundSpriteQuads(1);
-  ReleaseSpriteQuads(corners, 1);
+  ReleaseSpriteQuads(corners, 1, GlBufferApi());
 }
 
 // A cleared frame with only what draw draws, seen from the renderer's eye.
@@ -391,6 +391,15 @@ TEST_F(SpriteTest, DrawsItsCellTurnedCounterClockwiseInItsColourAndDepth) {
 }
 
 TEST_F(SpriteTest, BatchDrawsTheQuadsAskedForAndLeavesTheLastCornerCurrent) {
+  const GlBufferApi buffers = LoadGlBufferApi(GlTestContext::Functions());
+  ASSERT_TRUE(buffers.Available()) << "the test context has OpenGL 1.5";
+  struct Case {
+    const char* name;
+    GlBufferApi api;
+  } cases[] = {{"client arrays", GlBufferApi()}, {"buffer object", buffers}};
+  GLuint buffer = 0;
+  for (const Case& c : cases) {
+  SCOPED_TRACE(c.name);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
@@ -412,9 +421,9 @@ TEST_F(SpriteTest, BatchDrawsTheQuadsAskedForAndLeavesTheLastCornerCurrent) {
     sprite.WriteQuad(&corners[4 * q]);
   }
   DrawAlone([&] {
-    BindSpriteQuads(corners);
+    BindSpriteQuads(corners, 4, c.api, &buffer);
     DrawBoundSpriteQuads(4);
-    ReleaseSpriteQuads(corners, 4);
+    ReleaseSpriteQuads(corners, 4, c.api);
   });
   const float perUnit = 32.0f / 5.5f;
   auto at = [&](float ux) { return context->PixelAt(static_cast<int>(32.0f + ux * perUnit), 32) >> 8; };
@@ -429,12 +438,17 @@ TEST_F(SpriteTest, BatchDrawsTheQuadsAskedForAndLeavesTheLastCornerCurrent) {
   EXPECT_EQ(colour[1], 1.0f);
   EXPECT_EQ(colour[2], 0.0f);
   EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+  GLint bound = -1;
+  glGetIntegerv(kGlArrayBufferBinding, &bound);
+  EXPECT_EQ(bound, 0) << "no buffer left bound";
 
   // A batch of one quad leaves its corner's colour current too.
   glColor4f(0.0f, 0.0f, 0.0f, 0.0f);
-  ReleaseSpriteQuads(&corners[4], 1);
+  ReleaseSpriteQuads(&corners[4], 1, c.api);
   glGetFloatv(GL_CURRENT_COLOR, colour);
   EXPECT_EQ(colour[1], 1.0f);
+  }
+  EXPECT_NE(buffer, 0u) << "the buffer object path made its buffer";
 }
 
 TEST_F(SpriteTest, WedgeDrawsEverySpriteInArrayOrder) {

@@ -44,7 +44,11 @@ std::string ReferencePath(const std::string& name) {
   return std::string(VORLASH_REFERENCE_FRAMES_DIR) + "/" + name + ".pam.gz";
 }
 
-class ReferenceFramesTest : public ::testing::Test {
+// Both ways of feeding the sprites' vertex arrays: client memory (OpenGL
+// 1.1) and a buffer object (1.5) must draw the same frames.
+enum class VertexSource { ClientArrays, BufferObject };
+
+class ReferenceFramesTest : public ::testing::TestWithParam<VertexSource> {
  protected:
   void SetUp() override {
     context_ = std::make_unique<GlTestContext>(kWidth, kHeight);
@@ -54,6 +58,10 @@ class ReferenceFramesTest : public ::testing::Test {
     SetCalendarTimeSource(&Calendar);
     g_nowMs = 0;
     renderer_ = std::make_unique<KaleidoRenderer>(kWidth, kHeight, &CreateDiscEffect);
+    if (GetParam() == VertexSource::BufferObject) {
+      renderer_->buffers = LoadGlBufferApi(GlTestContext::Functions());
+      ASSERT_TRUE(renderer_->buffers.Available()) << "the test context has OpenGL 1.5";
+    }
     update_ = std::getenv("VORLASH_UPDATE_REFERENCE_FRAMES") != nullptr;
   }
 
@@ -107,7 +115,7 @@ class ReferenceFramesTest : public ::testing::Test {
   bool update_ = false;
 };
 
-TEST_F(ReferenceFramesTest, MatchStoredFramesWithAndWithoutMirrorsAndThroughATransition) {
+TEST_P(ReferenceFramesTest, MatchStoredFramesWithAndWithoutMirrorsAndThroughATransition) {
   // The first frame: the depth test is still on for its backdrop.
   g_nowMs = 0;
   Frame(FrameFlagMirrors);
@@ -146,8 +154,9 @@ TEST_F(ReferenceFramesTest, MatchStoredFramesWithAndWithoutMirrorsAndThroughATra
 }
 
 // Drawing the sprites in batches must leave GL as drawing them one call at a
-// time did: no client array left on, and the last corner's values current.
-TEST_F(ReferenceFramesTest, SpriteBatchesLeaveTheStateOfSingleCalls) {
+// time did: no client array left on, no buffer bound, and the last corner's
+// values current.
+TEST_P(ReferenceFramesTest, SpriteBatchesLeaveTheStateOfSingleCalls) {
   RunUntil(2000);
   // Values of a caller's own, which the batch must replace.
   glNormal3f(1.0f, 0.0f, 0.0f);
@@ -170,8 +179,18 @@ TEST_F(ReferenceFramesTest, SpriteBatchesLeaveTheStateOfSingleCalls) {
   EXPECT_EQ(normal[0], 0.0f);
   EXPECT_EQ(normal[1], 0.0f);
   EXPECT_EQ(normal[2], 1.0f);
+  GLint bound = -1;
+  glGetIntegerv(kGlArrayBufferBinding, &bound);
+  EXPECT_EQ(bound, 0);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+INSTANTIATE_TEST_SUITE_P(VertexSources, ReferenceFramesTest,
+                         ::testing::Values(VertexSource::ClientArrays, VertexSource::BufferObject),
+                         [](const ::testing::TestParamInfo<VertexSource>& info) {
+                           return info.param == VertexSource::ClientArrays ? "ClientArrays"
+                                                                           : "BufferObject";
+                         });
 
 }  // namespace
 }  // namespace vorlash::testing
