@@ -135,7 +135,7 @@ void DiscSprite::WriteQuad(SpriteVertex* corners) const {
 
 void BindSpriteQuads(const SpriteVertex* vertices, int quadCount, const GlBufferApi& api,
                      unsigned* buffer) {
-  if (api.Available() && quadCount > 0) {
+  if (api.Available()) {
     if (*buffer == 0) api.genBuffers(1, buffer);
     api.bindBuffer(kGlArrayBuffer, *buffer);
     // A new store each frame: the driver need not wait for last frame's draws.

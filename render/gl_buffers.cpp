@@ -41,8 +41,11 @@ bool GlVersionAtLeast(const char* version, int major, int minor) {
 }
 
 GlBufferApi LoadGlBufferApi(GlFunctionLookup lookup) {
+  return LoadGlBufferApi(reinterpret_cast<const char*>(glGetString(GL_VERSION)), lookup);
+}
+
+GlBufferApi LoadGlBufferApi(const char* version, GlFunctionLookup lookup) {
   GlBufferApi api;
-  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   if (lookup == nullptr || !GlVersionAtLeast(version, 1, 5)) return api;
   if (Find(lookup, "glGenBuffers", &api.genBuffers) &&
       Find(lookup, "glBindBuffer", &api.bindBuffer) &&

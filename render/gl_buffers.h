@@ -37,5 +37,7 @@ bool GlVersionAtLeast(const char* version, int major, int minor);
 // The context must be current. Empty (not Available) below OpenGL 1.5, without
 // a lookup, or where any of the entry points is missing.
 GlBufferApi LoadGlBufferApi(GlFunctionLookup lookup);
+// The same for a context that answers this GL_VERSION.
+GlBufferApi LoadGlBufferApi(const char* version, GlFunctionLookup lookup);
 
 }  // namespace vorlash

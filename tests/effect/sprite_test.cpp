@@ -397,7 +397,12 @@ TEST_F(SpriteTest, BatchDrawsTheQuadsAskedForAndLeavesTheLastCornerCurrent) {
     const char* name;
     GlBufferApi api;
   } cases[] = {{"client arrays", GlBufferApi()}, {"buffer object", buffers}};
-  GLuint buffer = 0;
+  // The name the batch makes, and a word after it that it must leave alone.
+  GLuint buffer[2] = {0, 0x5a5a5a5au};
+  using GetBufferParameter = void(VORLASH_GL_CALL*)(GLenum, GLenum, GLint*);
+  const auto getBufferParameter =
+      reinterpret_cast<GetBufferParameter>(GlTestContext::Functions()("glGetBufferParameteriv"));
+  ASSERT_NE(getBufferParameter, nullptr);
   for (const Case& c : cases) {
   SCOPED_TRACE(c.name);
   glDisable(GL_TEXTURE_2D);
@@ -421,7 +426,13 @@ TEST_F(SpriteTest, BatchDrawsTheQuadsAskedForAndLeavesTheLastCornerCurrent) {
     sprite.WriteQuad(&corners[4 * q]);
   }
   DrawAlone([&] {
-    BindSpriteQuads(corners, 4, c.api, &buffer);
+    BindSpriteQuads(corners, 4, c.api, &buffer[0]);
+    if (c.api.Available()) {
+      // The buffer holds the four quads asked for, no more.
+      GLint bytes = 0;
+      getBufferParameter(kGlArrayBuffer, 0x8764 /* GL_BUFFER_SIZE */, &bytes);
+      EXPECT_EQ(bytes, static_cast<GLint>(16 * sizeof(SpriteVertex)));
+    }
     DrawBoundSpriteQuads(4);
     ReleaseSpriteQuads(corners, 4, c.api);
   });
@@ -448,7 +459,8 @@ TEST_F(SpriteTest, BatchDrawsTheQuadsAskedForAndLeavesTheLastCornerCurrent) {
   glGetFloatv(GL_CURRENT_COLOR, colour);
   EXPECT_EQ(colour[1], 1.0f);
   }
-  EXPECT_NE(buffer, 0u) << "the buffer object path made its buffer";
+  EXPECT_NE(buffer[0], 0u) << "the buffer object path made its buffer";
+  EXPECT_EQ(buffer[1], 0x5a5a5a5au) << "one name, in one word";
 }
 
 TEST_F(SpriteTest, WedgeDrawsEverySpriteInArrayOrder) {

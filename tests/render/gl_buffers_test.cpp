@@ -21,6 +21,9 @@ TEST(GlVersionTest, ReadsMajorAndMinorFromTheVersionString) {
       {"2.1 Mesa 10.1", true},
       {"10.0", true},
       {"1.10", true},  // minor ten, not one
+      {"1.9", true},
+      {"9.0", true},
+      {"1234.5", true},
       {"1.4", false},
       {"1.4.0 Build 4.14.10.4543", false},
       {"1.1.0", false},
@@ -31,6 +34,7 @@ TEST(GlVersionTest, ReadsMajorAndMinorFromTheVersionString) {
       {"1.", false},
       {".5", false},
       {" 1.5", false},
+      {"2.x", false},
       {"99999.1", false},  // longer than any real version: not a number we read
       {nullptr, false},
   };
@@ -39,6 +43,9 @@ TEST(GlVersionTest, ReadsMajorAndMinorFromTheVersionString) {
   }
   EXPECT_TRUE(GlVersionAtLeast("2.0", 2, 0));
   EXPECT_FALSE(GlVersionAtLeast("1.9", 2, 0));
+  EXPECT_TRUE(GlVersionAtLeast("3.12", 3, 12));
+  EXPECT_FALSE(GlVersionAtLeast("3.12", 3, 13));
+  EXPECT_FALSE(GlVersionAtLeast(".9", 0, 5)) << "no major version";
 }
 
 const char* g_missing = nullptr;
@@ -73,6 +80,23 @@ TEST(GlBufferApiTest, FoundOnlyWithEveryEntryPoint) {
   }
   g_missing = nullptr;
   EXPECT_FALSE(LoadGlBufferApi(nullptr).Available());
+}
+
+// An OpenGL 1.4 driver may still answer the names; below 1.5 they are not used.
+TEST(GlBufferApiTest, OnlyFromOpenGl15On) {
+  GlTestContext context(8, 8);
+  ASSERT_TRUE(context.ok());
+  g_missing = nullptr;
+  struct Case {
+    const char* version;
+    bool available;
+  } cases[] = {
+      {"1.1.0", false}, {"1.4.0 Build 7", false}, {"1.5.0", true}, {"2.1 Mesa", true}, {nullptr, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LoadGlBufferApi(c.version, &AllBut).Available(), c.available)
+        << (c.version ? c.version : "null");
+  }
 }
 
 }  // namespace
