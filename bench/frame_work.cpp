@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "effect/disc_effect.h"
+#include "render/gl_buffers.h"
 #include "render/gl_headers.h"
 #include "render/frame_clock.h"
 #include "render/kaleido_renderer.h"
@@ -93,6 +94,8 @@ class LayeredDiscEffect : public vorlash::DiscEffect {
   void BeginScene() override {
     g_layers.Charge(kFrameStart);
     const float t = renderer->time;
+    // The one upload of the frame's corners is counted with the gradient.
+    BindFrameCorners(t);
     DrawBackdropGradient(t);
     g_layers.Charge(kGradient);
     BeginBackdropMasks();
@@ -142,6 +145,8 @@ int main(int argc, char** argv) {
 
   auto renderer = std::make_unique<vorlash::KaleidoRenderer>(
       width, height, layers ? &CreateLayeredDiscEffect : &vorlash::CreateDiscEffect);
+  // Buffer objects where the context has them, as the saver takes them.
+  renderer->buffers = vorlash::LoadGlBufferApi(vorlash::testing::GlTestContext::Functions());
   // 30 frames a second in whole milliseconds: 33, 33, 34.
   auto frame = [&](int i) {
     g_nowMs += (i % 3 == 2) ? 34 : 33;

@@ -12,25 +12,82 @@ namespace vorlash {
 
 namespace {
 
+// Where each layer's corners lie among the frame's corners.
+constexpr int kGradientCorner = 0;
+constexpr int kCloudCorner = 4;  // two layers, four corners each
+constexpr int kLogoCorner = 12;
+static_assert(kLogoCorner + 4 == kBackdropCorners, "the backdrop is four quads");
+
 // Name 0, GL's empty default texture, when the set was never made.
 GLuint TextureName(const MaskTexture* texture) {
   return texture ? static_cast<GLuint>(texture->textureName) : 0u;
 }
 
-void DrawCloudLayer(float phase, float centreU) {
+SpriteVertex Corner(float s, float t, float r, float g, float b, float a, float x, float y, float z) {
+  return SpriteVertex{s, t, r, g, b, a, 0.0f, 0.0f, 1.0f, x, y, z};
+}
+
+// Untextured and opaque: the gradient reads no texture coordinates.
+SpriteVertex ShadedCorner(float r, float g, float b, float x, float y, float z) {
+  return Corner(0.0f, 0.0f, r, g, b, 1.0f, x, y, z);
+}
+
+// Black along the top edge, light grey-blue along the bottom one.
+void WriteGradient(SpriteVertex* c) {
+  c[0] = ShadedCorner(0.0f, 0.0f, 0.0f, -32.0f, 32.0f, -10.0f);
+  c[1] = ShadedCorner(0.0f, 0.0f, 0.0f, 32.0f, 32.0f, -10.0f);
+  c[2] = ShadedCorner(0.75f, 0.75f, 1.0f, 32.0f, -32.0f, -10.0f);
+  c[3] = ShadedCorner(0.75f, 0.75f, 1.0f, -32.0f, -32.0f, -10.0f);
+}
+
+void WriteCloudLayer(float phase, float centreU, SpriteVertex* c) {
   const CloudWindow w = ComputeCloudWindow(phase, centreU);
   const float uRight = w.uLeft + w.width;
   const float vBottom = w.vTop + w.height;
-  glColor4f(1.0f, 1.0f, 1.0f, w.alpha);
+  c[0] = Corner(w.uLeft, vBottom, 1.0f, 1.0f, 1.0f, w.alpha, -1.0f, -1.0f, 0.0f);
+  c[1] = Corner(uRight, vBottom, 1.0f, 1.0f, 1.0f, w.alpha, 1.0f, -1.0f, 0.0f);
+  c[2] = Corner(uRight, w.vTop, 1.0f, 1.0f, 1.0f, w.alpha, 1.0f, 1.0f, 0.0f);
+  c[3] = Corner(w.uLeft, w.vTop, 1.0f, 1.0f, 1.0f, w.alpha, -1.0f, 1.0f, 0.0f);
+}
+
+// Two layers half a five-second cycle apart.
+void WriteClouds(float t, SpriteVertex* c) {
+  const float m = 0.2f * t;
+  const float p1 = m - std::trunc(m);
+  const float half = m + 0.5f;
+  const float p2 = half - std::trunc(half);
+  WriteCloudLayer(p1, 0.5f, c);
+  // Centred on the texture's seam, so it shows other clouds than the first layer.
+  WriteCloudLayer(p2, 1.0f, c + 4);
+}
+
+// The 512 x 32 image's proportions.
+void WriteLogo(SpriteVertex* c) {
+  c[0] = Corner(0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.3f, -2.0f, -0.125f, 0.0f);
+  c[1] = Corner(1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.3f, 2.0f, -0.125f, 0.0f);
+  c[2] = Corner(1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.3f, 2.0f, 0.125f, 0.0f);
+  c[3] = Corner(0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.3f, -2.0f, 0.125f, 0.0f);
+}
+
+// One call per attribute (OpenGL 1.1 without arrays bound): the gradient's
+// colours, untextured.
+void EmitShadedQuad(const SpriteVertex* c) {
   glBegin(GL_QUADS);
-  glTexCoord2f(w.uLeft, vBottom);
-  glVertex3f(-1.0f, -1.0f, 0.0f);
-  glTexCoord2f(uRight, vBottom);
-  glVertex3f(1.0f, -1.0f, 0.0f);
-  glTexCoord2f(uRight, w.vTop);
-  glVertex3f(1.0f, 1.0f, 0.0f);
-  glTexCoord2f(w.uLeft, w.vTop);
-  glVertex3f(-1.0f, 1.0f, 0.0f);
+  for (int i = 0; i < 4; ++i) {
+    glColor3f(c[i].r, c[i].g, c[i].b);
+    glVertex3f(c[i].x, c[i].y, c[i].z);
+  }
+  glEnd();
+}
+
+// A textured mask quad of one colour.
+void EmitTexturedQuad(const SpriteVertex* c) {
+  glColor4f(c[0].r, c[0].g, c[0].b, c[0].a);
+  glBegin(GL_QUADS);
+  for (int i = 0; i < 4; ++i) {
+    glTexCoord2f(c[i].s, c[i].t);
+    glVertex3f(c[i].x, c[i].y, c[i].z);
+  }
   glEnd();
 }
 
@@ -70,11 +127,27 @@ float CloudScale(int32_t viewportWidth, int32_t viewportHeight) {
 
 void DiscEffect::BeginScene() {
   const float t = renderer ? renderer->time : 0.0f;
+  BindFrameCorners(t);
   DrawBackdropGradient(t);
   BeginBackdropMasks();
   DrawBackdropClouds(t);
   DrawBackdropLogo();
   BeginWedgeState(t);
+}
+
+void DiscEffect::BindFrameCorners(float t) {
+  // With buffer objects the whole frame's corners, backdrop and sprites, go
+  // to the driver in one upload and every quad is drawn from it; drawing the
+  // backdrop one call per attribute cost the driver more than that.
+  const GlBufferApi& api = BufferApi();
+  if (!api.Available() || !sprites || !frameVertices) return;
+  WriteGradient(&frameVertices[kGradientCorner]);
+  WriteClouds(t, &frameVertices[kCloudCorner]);
+  WriteLogo(&frameVertices[kLogoCorner]);
+  WriteWedgeQuads();
+  BindSpriteQuads(frameVertices, kFrameCorners / 4, api, &wedgeBuffer);
+  arraysBound = true;
+  backdropBound = true;
 }
 
 void DiscEffect::DrawBackdropGradient(float t) {
@@ -83,14 +156,13 @@ void DiscEffect::DrawBackdropGradient(float t) {
   glDisable(GL_CULL_FACE);
   glPushMatrix();
   glRotatef(8.0f * t, 0.0f, 0.0f, 1.0f);
-  glBegin(GL_QUADS);
-  glColor3f(0.0f, 0.0f, 0.0f);
-  glVertex3f(-32.0f, 32.0f, -10.0f);
-  glVertex3f(32.0f, 32.0f, -10.0f);
-  glColor3f(0.75f, 0.75f, 1.0f);
-  glVertex3f(32.0f, -32.0f, -10.0f);
-  glVertex3f(-32.0f, -32.0f, -10.0f);
-  glEnd();
+  if (backdropBound) {
+    glDrawArrays(GL_QUADS, kGradientCorner, 4);
+  } else {
+    SpriteVertex c[4];
+    WriteGradient(c);
+    EmitShadedQuad(c);
+  }
   glPopMatrix();
 }
 
@@ -107,39 +179,37 @@ void DiscEffect::BeginBackdropMasks() {
 void DiscEffect::DrawBackdropClouds(float t) {
   const int32_t viewportWidth = renderer ? renderer->viewportWidth : 0;
   const int32_t viewportHeight = renderer ? renderer->viewportHeight : 0;
-  // Clouds, one turn every 240 seconds, two layers half a five-second cycle apart.
+  // Clouds, one turn every 240 seconds.
   glPushMatrix();
   const float k = CloudScale(viewportWidth, viewportHeight);
   glScalef(k, k, k);
   glRotatef(1.5f * t, 0.0f, 0.0f, 1.0f);
   glBindTexture(GL_TEXTURE_2D, TextureName(textures ? &textures->clouds : nullptr));
   glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  const float m = 0.2f * t;
-  const float p1 = m - std::trunc(m);
-  const float half = m + 0.5f;
-  const float p2 = half - std::trunc(half);
-  DrawCloudLayer(p1, 0.5f);
-  // Centred on the texture's seam, so it shows other clouds than the first layer.
-  DrawCloudLayer(p2, 1.0f);
+  if (backdropBound) {
+    // Both layers in one draw, first layer first, as two draws would blend them.
+    glDrawArrays(GL_QUADS, kCloudCorner, 8);
+  } else {
+    SpriteVertex c[8];
+    WriteClouds(t, c);
+    EmitTexturedQuad(c);
+    EmitTexturedQuad(c + 4);
+  }
   glPopMatrix();
 }
 
 void DiscEffect::DrawBackdropLogo() {
-  // Logo strip, lower right, in the 512 x 32 image's proportions.
+  // Logo strip, lower right.
   glBindTexture(GL_TEXTURE_2D, TextureName(textures ? &textures->logo : nullptr));
   glPushMatrix();
   glTranslatef(5.0f, -5.0f, 0.0f);
-  glColor4f(1.0f, 1.0f, 1.0f, 0.3f);
-  glBegin(GL_QUADS);
-  glTexCoord2f(0.0f, 1.0f);
-  glVertex3f(-2.0f, -0.125f, 0.0f);
-  glTexCoord2f(1.0f, 1.0f);
-  glVertex3f(2.0f, -0.125f, 0.0f);
-  glTexCoord2f(1.0f, 0.0f);
-  glVertex3f(2.0f, 0.125f, 0.0f);
-  glTexCoord2f(0.0f, 0.0f);
-  glVertex3f(-2.0f, 0.125f, 0.0f);
-  glEnd();
+  if (backdropBound) {
+    glDrawArrays(GL_QUADS, kLogoCorner, 4);
+  } else {
+    SpriteVertex c[4];
+    WriteLogo(c);
+    EmitTexturedQuad(c);
+  }
   glPopMatrix();
 }
 
@@ -156,10 +226,18 @@ void DiscEffect::EndScene() {
   glPopMatrix();
   glDisable(GL_BLEND);
   glDisable(GL_TEXTURE_2D);
-  if (wedgeArraysBound) {
-    ReleaseSpriteQuads(wedgeVertices, kDiscSpriteCount, BufferApi());
-    wedgeArraysBound = false;
+  if (arraysBound) {
+    // The values left current are those of the last corner drawn, as one
+    // call per attribute would leave them.
+    if (wedgeDrawn) {
+      ReleaseSpriteQuads(WedgeVertices(), kDiscSpriteCount, BufferApi());
+    } else {
+      ReleaseSpriteQuads(&frameVertices[kLogoCorner], 1, BufferApi());
+    }
   }
+  arraysBound = false;
+  backdropBound = false;
+  wedgeDrawn = false;
 }
 
 }  // namespace vorlash

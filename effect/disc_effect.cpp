@@ -49,8 +49,8 @@ DiscEffect::DiscEffect(KaleidoRenderer* owner) : SaverEffect(owner) {
 DiscEffect::~DiscEffect() {
   delete[] sprites;
   sprites = nullptr;
-  delete[] wedgeVertices;
-  wedgeVertices = nullptr;
+  delete[] frameVertices;
+  frameVertices = nullptr;
   // The GL texture objects go with the context.
   delete textures;
   textures = nullptr;
@@ -58,7 +58,7 @@ DiscEffect::~DiscEffect() {
 
 void DiscEffect::Start() {
   if (!sprites) sprites = new DiscSprite[kDiscSpriteCount]();
-  if (!wedgeVertices) wedgeVertices = new SpriteVertex[4 * kDiscSpriteCount];
+  if (!frameVertices) frameVertices = new SpriteVertex[kFrameCorners]();
   // A sprite's birth reads the discs texture's size, so the textures come first.
   LoadTextures();
   for (int i = 0; i < kDiscSpriteCount; ++i) {
@@ -92,19 +92,24 @@ void DiscEffect::Animate() {
 }
 
 void DiscEffect::DrawWedge() {
-  if (!sprites || !wedgeVertices) return;
+  if (!sprites || !frameVertices) return;
   // The wedge's content is the same for every image of a frame: the quads
   // are placed once, and each image is one batch.
-  if (wedgeVerticesStale) {
-    for (int i = 0; i < kDiscSpriteCount; ++i) sprites[i].WriteQuad(&wedgeVertices[4 * i]);
-    wedgeVerticesStale = false;
-  }
-  if (!wedgeArraysBound) {
-    BindSpriteQuads(wedgeVertices, kDiscSpriteCount, BufferApi(), &wedgeBuffer);
-    wedgeArraysBound = true;
+  if (!arraysBound) {
+    WriteWedgeQuads();
+    BindSpriteQuads(WedgeVertices(), kDiscSpriteCount, BufferApi(), &wedgeBuffer);
+    arraysBound = true;
   }
   // Array order, no sorting: depth testing is off, so later sprites cover earlier ones.
-  DrawBoundSpriteQuads(kDiscSpriteCount);
+  DrawBoundSpriteQuads(kDiscSpriteCount, backdropBound ? kBackdropCorners : 0);
+  wedgeDrawn = true;
+}
+
+void DiscEffect::WriteWedgeQuads() {
+  if (!wedgeVerticesStale) return;
+  SpriteVertex* quads = WedgeVertices();
+  for (int i = 0; i < kDiscSpriteCount; ++i) sprites[i].WriteQuad(&quads[4 * i]);
+  wedgeVerticesStale = false;
 }
 
 const GlBufferApi& DiscEffect::BufferApi() const {

@@ -11,6 +11,10 @@
 namespace vorlash {
 
 constexpr int kDiscSpriteCount = 100;
+// The backdrop's four quads (gradient, two cloud layers, logo), then every
+// sprite's quad: the corners of one frame, in the order they are drawn.
+constexpr int kBackdropCorners = 16;
+constexpr int kFrameCorners = kBackdropCorners + 4 * kDiscSpriteCount;
 
 class DiscEffect : public SaverEffect {
  public:
@@ -25,8 +29,11 @@ class DiscEffect : public SaverEffect {
 
   void LoadTextures();
 
-  // BeginScene's layers, in the order it draws them; apart so that each
-  // layer's cost can be measured on its own.
+  // BeginScene's steps, in the order it takes them; apart so that each
+  // layer's cost can be measured on its own. BindFrameCorners hands the
+  // frame's corners to a buffer object where the context has them; the
+  // layers then draw from it, and otherwise one call per attribute.
+  void BindFrameCorners(float t);
   void DrawBackdropGradient(float t);
   void BeginBackdropMasks();
   void DrawBackdropClouds(float t);
@@ -35,6 +42,9 @@ class DiscEffect : public SaverEffect {
   void StepDrift();
   // The renderer's buffer objects; empty without a renderer.
   const GlBufferApi& BufferApi() const;
+  // The sprites' quads among the frame's corners, written afresh once a frame.
+  SpriteVertex* WedgeVertices() { return frameVertices + kBackdropCorners; }
+  void WriteWedgeQuads();
 
   DiscSprite* sprites = nullptr;  // kDiscSpriteCount of them, owned
   float size = 0;
@@ -49,12 +59,18 @@ class DiscEffect : public SaverEffect {
   int32_t imageCount = 8;
   EffectTextures* textures = nullptr;  // owned
   bool randomImages = false;
-  // Every sprite's quad for this frame, written once and drawn per wedge image.
-  SpriteVertex* wedgeVertices = nullptr;  // 4 * kDiscSpriteCount, owned
+  // The frame's corners, kFrameCorners of them, owned: the backdrop's are
+  // written where a buffer object holds them, the sprites' once a frame.
+  SpriteVertex* frameVertices = nullptr;
   bool wedgeVerticesStale = true;
-  // The arrays point at wedgeVertices from the frame's first wedge image to
-  // EndScene: setting them up costs the driver more than a draw does.
-  bool wedgeArraysBound = false;
+  // The arrays point at the frame's corners until EndScene (setting them up
+  // costs the driver more than a draw does): from BeginScene on when they
+  // begin with the backdrop's, in the buffer object, or else from the first
+  // wedge image on, at the sprites' own corners.
+  bool arraysBound = false;
+  bool backdropBound = false;
+  // Whether a wedge image was drawn since, whose last corner stays current.
+  bool wedgeDrawn = false;
   // The buffer object they read from where the context has them; it goes
   // with the context, as the textures do.
   unsigned wedgeBuffer = 0;

@@ -150,9 +150,9 @@ void BindSpriteQuads(const SpriteVertex* vertices, int quadCount, const GlBuffer
   glInterleavedArrays(GL_T2F_C4F_N3F_V3F, 0, vertices);
 }
 
-void DrawBoundSpriteQuads(int quadCount) {
+void DrawBoundSpriteQuads(int quadCount, int firstCorner) {
   if (quadCount <= 0) return;
-  glDrawArrays(GL_QUADS, 0, 4 * quadCount);
+  glDrawArrays(GL_QUADS, firstCorner, 4 * quadCount);
 }
 
 void ReleaseSpriteQuads(const SpriteVertex* vertices, int quadCount, const GlBufferApi& api) {

@@ -52,7 +52,8 @@ struct DiscSprite {
 // a driver that copies client arrays for every draw then copies them once.
 void BindSpriteQuads(const SpriteVertex* vertices, int quadCount, const GlBufferApi& api,
                      unsigned* buffer);
-void DrawBoundSpriteQuads(int quadCount);
+// firstCorner: where the quads begin in the bound arrays.
+void DrawBoundSpriteQuads(int quadCount, int firstCorner = 0);
 void ReleaseSpriteQuads(const SpriteVertex* vertices, int quadCount, const GlBufferApi& api);
 
 }  // namespace vorlash

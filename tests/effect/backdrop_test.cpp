@@ -4,8 +4,10 @@
 #include <limits>
 
 #include "effect/backdrop.h"
+#include "render/gl_buffers.h"
 #include "render/gl_headers.h"
 #include "tests/effect/effect_fixture.h"
+#include "tests/support/gl_test_context.h"
 
 namespace vorlash::testing {
 namespace {
@@ -62,27 +64,43 @@ TEST(CloudScaleTest, LongSideOverShortSide) {
   }
 }
 
-class BackdropStateTest : public EffectTest {
+GLint Integer(GLenum name) {
+  GLint v = 0;
+  glGetIntegerv(name, &v);
+  return v;
+}
+
+GLint EnvMode() {
+  GLint v = 0;
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &v);
+  return v;
+}
+
+// Without buffer objects the backdrop is drawn one call per attribute; with
+// them it is drawn from the frame's one buffer. Both must leave the same state.
+enum class BackdropSource { Calls, Buffer };
+
+class BackdropStateTest : public EffectTest, public ::testing::WithParamInterface<BackdropSource> {
  protected:
-  static GLint Integer(GLenum name) {
-    GLint v = 0;
-    glGetIntegerv(name, &v);
-    return v;
-  }
-  static GLint EnvMode() {
-    GLint v = 0;
-    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &v);
-    return v;
+  void SetUp() override {
+    EffectTest::SetUp();
+    if (GetParam() == BackdropSource::Buffer) {
+      renderer->buffers = LoadGlBufferApi(GlTestContext::Functions());
+      ASSERT_TRUE(renderer->buffers.Available()) << "the test context has OpenGL 1.5";
+    }
   }
 };
 
-TEST_F(BackdropStateTest, BeginSceneSetsWedgeStateAndEndSceneTakesItBack) {
+TEST_P(BackdropStateTest, BeginSceneSetsWedgeStateAndEndSceneTakesItBack) {
   // Names of our own, so the bound texture tells the three apart.
   GLuint names[3];
   glGenTextures(3, names);
   effect->textures->discs.textureName = names[0];
   effect->textures->clouds.textureName = names[1];
   effect->textures->logo.textureName = names[2];
+  // A buffer name of the caller's own, which the effect must not take for its buffer.
+  GLuint callersBuffer = 0;
+  if (GetParam() == BackdropSource::Buffer) renderer->buffers.genBuffers(1, &callersBuffer);
 
   // Everything the backdrop must set starts out otherwise.
   glDisable(GL_BLEND);
@@ -122,6 +140,25 @@ TEST_F(BackdropStateTest, BeginSceneSetsWedgeStateAndEndSceneTakesItBack) {
   EXPECT_NEAR(m[12], 0.0f, 1e-6);
   EXPECT_NEAR(m[13], 0.0f, 1e-6);
 
+  if (GetParam() == BackdropSource::Buffer) {
+    // One buffer holds the frame's every corner, backdrop and sprites, and
+    // the arrays read from it from here to EndScene.
+    GLint bound = 0, bytes = 0;
+    glGetIntegerv(kGlArrayBufferBinding, &bound);
+    EXPECT_EQ(static_cast<unsigned>(bound), effect->wedgeBuffer);
+    EXPECT_NE(effect->wedgeBuffer, callersBuffer);
+    using GetBufferParameter = void(VORLASH_GL_CALL*)(GLenum, GLenum, GLint*);
+    const auto getBufferParameter = reinterpret_cast<GetBufferParameter>(
+        GlTestContext::Functions()("glGetBufferParameteriv"));
+    ASSERT_NE(getBufferParameter, nullptr);
+    getBufferParameter(kGlArrayBuffer, 0x8764 /* GL_BUFFER_SIZE */, &bytes);
+    // Four backdrop quads and a hundred sprites' quads, four corners each.
+    EXPECT_EQ(bytes, static_cast<GLint>((4 + 100) * 4 * sizeof(SpriteVertex)));
+    EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
+  } else {
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+  }
+
   glPopMatrix();  // the renderer restores its level before EndScene
   effect->EndScene();
 
@@ -135,10 +172,54 @@ TEST_F(BackdropStateTest, BeginSceneSetsWedgeStateAndEndSceneTakesItBack) {
   glGetFloatv(GL_MODELVIEW_MATRIX, m);
   EXPECT_EQ(m[0], 1.0f);
   EXPECT_EQ(m[1], 0.0f);
+  // No array or buffer is left for whoever draws next.
+  for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY}) {
+    EXPECT_FALSE(glIsEnabled(array)) << std::hex << array;
+  }
+  GLint bound = -1;
+  glGetIntegerv(kGlArrayBufferBinding, &bound);
+  EXPECT_EQ(bound, 0);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(BackdropStateTest, EffectThatNeverStartedDrawsAtTimeZeroWithNoTexture) {
+TEST_P(BackdropStateTest, SceneWithoutWedgeImagesLeavesTheLogosLastCornerCurrent) {
+  // First as the effect's first scene, then after a scene with a wedge image,
+  // whose sprite corner must not carry over.
+  for (const bool wedgeBefore : {false, true}) {
+    SCOPED_TRACE(wedgeBefore ? "after a wedge image" : "first scene");
+    if (wedgeBefore) {
+      glPushMatrix();
+      effect->BeginScene();
+      effect->DrawWedge();
+      glPopMatrix();
+      effect->EndScene();
+    }
+    glPushMatrix();
+    effect->BeginScene();
+    glPopMatrix();
+    effect->EndScene();
+    GLfloat colour[4], coords[4], normal[3];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, coords);
+    glGetFloatv(GL_CURRENT_NORMAL, normal);
+    EXPECT_EQ(colour[0], 1.0f);
+    EXPECT_EQ(colour[1], 1.0f);
+    EXPECT_EQ(colour[3], 0.3f);
+    EXPECT_EQ(coords[0], 0.0f);
+    EXPECT_EQ(coords[1], 0.0f);
+    // The sprites' normal, which is GL's default as well.
+    EXPECT_EQ(normal[0], 0.0f);
+    EXPECT_EQ(normal[1], 0.0f);
+    EXPECT_EQ(normal[2], 1.0f);
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Without a renderer there are no buffer objects either: one way only.
+using BareBackdropTest = EffectTest;
+
+TEST_F(BareBackdropTest, EffectThatNeverStartedDrawsAtTimeZeroWithNoTexture) {
   // Constructed alone: no renderer to read the time from, no textures made.
   DiscEffect bare(nullptr);
   GLuint other = 0;
@@ -154,6 +235,12 @@ TEST_F(BackdropStateTest, EffectThatNeverStartedDrawsAtTimeZeroWithNoTexture) {
   bare.EndScene();
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+INSTANTIATE_TEST_SUITE_P(BackdropSources, BackdropStateTest,
+                         ::testing::Values(BackdropSource::Calls, BackdropSource::Buffer),
+                         [](const ::testing::TestParamInfo<BackdropSource>& info) {
+                           return info.param == BackdropSource::Calls ? "Calls" : "Buffer";
+                         });
 
 }  // namespace
 }  // namespace vorlash::testing
