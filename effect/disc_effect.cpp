@@ -65,7 +65,6 @@ void DiscEffect::Start() {
     const float phase = static_cast<float>(i) * kOneOver99;
     sprites[i].Init(*this, phase);
   }
-  wedgeVerticesStale = true;
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
@@ -88,7 +87,6 @@ void DiscEffect::Animate() {
   randomImages = true;
   if (!sprites) return;
   for (int i = 0; i < kDiscSpriteCount; ++i) sprites[i].Update(*this);
-  wedgeVerticesStale = true;
 }
 
 void DiscEffect::DrawWedge() {
@@ -106,10 +104,8 @@ void DiscEffect::DrawWedge() {
 }
 
 void DiscEffect::WriteWedgeQuads() {
-  if (!wedgeVerticesStale) return;
   SpriteVertex* quads = WedgeVertices();
   for (int i = 0; i < kDiscSpriteCount; ++i) sprites[i].WriteQuad(&quads[4 * i]);
-  wedgeVerticesStale = false;
 }
 
 const GlBufferApi& DiscEffect::BufferApi() const {

@@ -42,7 +42,7 @@ class DiscEffect : public SaverEffect {
   void StepDrift();
   // The renderer's buffer objects; empty without a renderer.
   const GlBufferApi& BufferApi() const;
-  // The sprites' quads among the frame's corners, written afresh once a frame.
+  // The sprites' quads among the frame's corners, written afresh once a scene.
   SpriteVertex* WedgeVertices() { return frameVertices + kBackdropCorners; }
   void WriteWedgeQuads();
 
@@ -60,9 +60,9 @@ class DiscEffect : public SaverEffect {
   EffectTextures* textures = nullptr;  // owned
   bool randomImages = false;
   // The frame's corners, kFrameCorners of them, owned: the backdrop's are
-  // written where a buffer object holds them, the sprites' once a frame.
+  // written where a buffer object holds them, the sprites' once a scene,
+  // when the arrays are bound.
   SpriteVertex* frameVertices = nullptr;
-  bool wedgeVerticesStale = true;
   // The arrays point at the frame's corners until EndScene (setting them up
   // costs the driver more than a draw does): from BeginScene on when they
   // begin with the backdrop's, in the buffer object, or else from the first

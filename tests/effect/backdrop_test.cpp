@@ -143,17 +143,13 @@ TEST_P(BackdropStateTest, BeginSceneSetsWedgeStateAndEndSceneTakesItBack) {
   if (GetParam() == BackdropSource::Buffer) {
     // One buffer holds the frame's every corner, backdrop and sprites, and
     // the arrays read from it from here to EndScene.
-    GLint bound = 0, bytes = 0;
+    GLint bound = 0;
     glGetIntegerv(kGlArrayBufferBinding, &bound);
     EXPECT_EQ(static_cast<unsigned>(bound), effect->wedgeBuffer);
     EXPECT_NE(effect->wedgeBuffer, callersBuffer);
-    using GetBufferParameter = void(VORLASH_GL_CALL*)(GLenum, GLenum, GLint*);
-    const auto getBufferParameter = reinterpret_cast<GetBufferParameter>(
-        GlTestContext::Functions()("glGetBufferParameteriv"));
-    ASSERT_NE(getBufferParameter, nullptr);
-    getBufferParameter(kGlArrayBuffer, 0x8764 /* GL_BUFFER_SIZE */, &bytes);
     // Four backdrop quads and a hundred sprites' quads, four corners each.
-    EXPECT_EQ(bytes, static_cast<GLint>((4 + 100) * 4 * sizeof(SpriteVertex)));
+    EXPECT_EQ(GlTestContext::BoundArrayBufferBytes(),
+              static_cast<int>((4 + 100) * 4 * sizeof(SpriteVertex)));
     EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
   } else {
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));

@@ -399,10 +399,6 @@ TEST_F(SpriteTest, BatchDrawsTheQuadsAskedForAndLeavesTheLastCornerCurrent) {
   } cases[] = {{"client arrays", GlBufferApi()}, {"buffer object", buffers}};
   // The name the batch makes, and a word after it that it must leave alone.
   GLuint buffer[2] = {0, 0x5a5a5a5au};
-  using GetBufferParameter = void(VORLASH_GL_CALL*)(GLenum, GLenum, GLint*);
-  const auto getBufferParameter =
-      reinterpret_cast<GetBufferParameter>(GlTestContext::Functions()("glGetBufferParameteriv"));
-  ASSERT_NE(getBufferParameter, nullptr);
   for (const Case& c : cases) {
   SCOPED_TRACE(c.name);
   glDisable(GL_TEXTURE_2D);
@@ -429,9 +425,7 @@ TEST_F(SpriteTest, BatchDrawsTheQuadsAskedForAndLeavesTheLastCornerCurrent) {
     BindSpriteQuads(corners, 4, c.api, &buffer[0]);
     if (c.api.Available()) {
       // The buffer holds the four quads asked for, no more.
-      GLint bytes = 0;
-      getBufferParameter(kGlArrayBuffer, 0x8764 /* GL_BUFFER_SIZE */, &bytes);
-      EXPECT_EQ(bytes, static_cast<GLint>(16 * sizeof(SpriteVertex)));
+      EXPECT_EQ(GlTestContext::BoundArrayBufferBytes(), static_cast<int>(16 * sizeof(SpriteVertex)));
     }
     DrawBoundSpriteQuads(4);
     ReleaseSpriteQuads(corners, 4, c.api);
