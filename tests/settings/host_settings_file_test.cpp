@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -20,8 +21,13 @@ class HostSettingsFileTest : public ::testing::Test {
   void SetUp() override {
     std::string pattern = ::testing::TempDir() + "vorlash-host-settings-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern + "/vorlash-saver";
+    root_ = pattern;
+    folder_ = root_ + "/vorlash-saver";
     file_ = folder_ + "/settings.reg";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
   }
   void Write(const std::string& text) {
     mkdir(folder_.c_str(), 0700);
@@ -31,7 +37,7 @@ class HostSettingsFileTest : public ::testing::Test {
     std::ifstream in(file_, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  std::string folder_, file_;
+  std::string root_, folder_, file_;
 };
 
 const char kSystemSection[] =
