@@ -43,7 +43,12 @@ def build_and_unpack(cpack, build_dir, out_dir):
 
     # No errors; the one warning kept is initial-upload-closes-no-bugs (no ITP
     # bug: the package is not meant for the Debian archive).
-    lint = run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", deb])
+    # lintian leaves a cache file of its own in $TMPDIR after every run.
+    lint_tmp = os.path.join(out_dir, "lintian-tmp")
+    os.makedirs(lint_tmp)
+    lint = run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", deb],
+               env=dict(os.environ, TMPDIR=lint_tmp))
+    shutil.rmtree(lint_tmp, ignore_errors=True)
     tags = [line for line in lint.stdout.splitlines() if re.match(r"^[EWIP]: ", line)]
     check(lint.returncode == 0 and not any(t.startswith("E:") for t in tags),
           "lintian reports no error")
