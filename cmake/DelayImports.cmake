@@ -44,11 +44,17 @@ foreach(_dll opengl32 glu32)
     # Run where the library goes: its descriptor is named after the output
     # name as given, __DELAY_IMPORT_DESCRIPTOR_lib<dll>_delayed_a, which
     # platform/win32/system_gl.cpp refers to.
-    execute_process(COMMAND ${VORLASH_DLLTOOL} -m ${_machine} ${_kill_at}
+    # dlltool leaves two empty temporary files behind for each delayed
+    # library; they go into a folder of ours instead of /tmp.
+    set(_dlltool_tmp ${CMAKE_BINARY_DIR}/delay-imports/tmp)
+    file(MAKE_DIRECTORY ${_dlltool_tmp})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${_dlltool_tmp}
+                            ${VORLASH_DLLTOOL} -m ${_machine} ${_kill_at}
                             --input-def ${_dll}.def --dllname ${_dll}.dll
                             --output-delaylib lib${_dll}_delayed.a
                     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/delay-imports
                     RESULT_VARIABLE _rc)
+    file(REMOVE_RECURSE ${_dlltool_tmp})
     if(NOT _rc EQUAL 0)
       message(FATAL_ERROR "${VORLASH_DLLTOOL} could not make ${_lib_file}")
     endif()
