@@ -146,8 +146,7 @@ void DiscEffect::BindFrameCorners(float t) {
   WriteLogo(&frameVertices[kLogoCorner]);
   WriteWedgeQuads();
   BindSpriteQuads(frameVertices, kFrameCorners / 4, api, &wedgeBuffer);
-  arraysBound = true;
-  backdropBound = true;
+  boundArrays = BoundArrays::Frame;
 }
 
 void DiscEffect::DrawBackdropGradient(float t) {
@@ -156,7 +155,7 @@ void DiscEffect::DrawBackdropGradient(float t) {
   glDisable(GL_CULL_FACE);
   glPushMatrix();
   glRotatef(8.0f * t, 0.0f, 0.0f, 1.0f);
-  if (backdropBound) {
+  if (boundArrays == BoundArrays::Frame) {
     glDrawArrays(GL_QUADS, kGradientCorner, 4);
   } else {
     SpriteVertex c[4];
@@ -186,7 +185,7 @@ void DiscEffect::DrawBackdropClouds(float t) {
   glRotatef(1.5f * t, 0.0f, 0.0f, 1.0f);
   glBindTexture(GL_TEXTURE_2D, TextureName(textures ? &textures->clouds : nullptr));
   glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  if (backdropBound) {
+  if (boundArrays == BoundArrays::Frame) {
     // Both layers in one draw, first layer first, as two draws would blend them.
     glDrawArrays(GL_QUADS, kCloudCorner, 8);
   } else {
@@ -203,7 +202,7 @@ void DiscEffect::DrawBackdropLogo() {
   glBindTexture(GL_TEXTURE_2D, TextureName(textures ? &textures->logo : nullptr));
   glPushMatrix();
   glTranslatef(5.0f, -5.0f, 0.0f);
-  if (backdropBound) {
+  if (boundArrays == BoundArrays::Frame) {
     glDrawArrays(GL_QUADS, kLogoCorner, 4);
   } else {
     SpriteVertex c[4];
@@ -226,7 +225,7 @@ void DiscEffect::EndScene() {
   glPopMatrix();
   glDisable(GL_BLEND);
   glDisable(GL_TEXTURE_2D);
-  if (arraysBound) {
+  if (boundArrays != BoundArrays::None) {
     // The values left current are those of the last corner drawn, as one
     // call per attribute would leave them.
     if (wedgeDrawn) {
@@ -235,8 +234,7 @@ void DiscEffect::EndScene() {
       ReleaseSpriteQuads(&frameVertices[kLogoCorner], 1, BufferApi());
     }
   }
-  arraysBound = false;
-  backdropBound = false;
+  boundArrays = BoundArrays::None;
   wedgeDrawn = false;
 }
 

@@ -93,13 +93,14 @@ void DiscEffect::DrawWedge() {
   if (!sprites || !frameVertices) return;
   // The wedge's content is the same for every image of a frame: the quads
   // are placed once, and each image is one batch.
-  if (!arraysBound) {
+  if (boundArrays == BoundArrays::None) {
     WriteWedgeQuads();
     BindSpriteQuads(WedgeVertices(), kDiscSpriteCount, BufferApi(), &wedgeBuffer);
-    arraysBound = true;
+    boundArrays = BoundArrays::Sprites;
   }
   // Array order, no sorting: depth testing is off, so later sprites cover earlier ones.
-  DrawBoundSpriteQuads(kDiscSpriteCount, backdropBound ? kBackdropCorners : 0);
+  DrawBoundSpriteQuads(kDiscSpriteCount,
+                       boundArrays == BoundArrays::Frame ? kBackdropCorners : 0);
   wedgeDrawn = true;
 }
 

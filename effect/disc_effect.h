@@ -63,12 +63,12 @@ class DiscEffect : public SaverEffect {
   // written where a buffer object holds them, the sprites' once a scene,
   // when the arrays are bound.
   SpriteVertex* frameVertices = nullptr;
-  // The arrays point at the frame's corners until EndScene (setting them up
-  // costs the driver more than a draw does): from BeginScene on when they
-  // begin with the backdrop's, in the buffer object, or else from the first
-  // wedge image on, at the sprites' own corners.
-  bool arraysBound = false;
-  bool backdropBound = false;
+  // What the arrays point at until EndScene (setting them up costs the
+  // driver more than a draw does): from BeginScene on, the whole frame's
+  // corners in the buffer object; or else, from the first wedge image on,
+  // the sprites' own corners.
+  enum class BoundArrays { None, Sprites, Frame };
+  BoundArrays boundArrays = BoundArrays::None;
   // Whether a wedge image was drawn since, whose last corner stays current.
   bool wedgeDrawn = false;
   // The buffer object they read from where the context has them; it goes
