@@ -15,10 +15,11 @@ void BuildMirrorConfig(MirrorConfig* config, float wedgeAngle) {
   config->wedgeCount = count;
 
   // Outer corners at radius 4: straight below the centre, and one wedge on.
-  const double angleA = 4.712385;
+  // The angle is a float constant too, which puts A at x = -0.0000152.
+  const double angleA = static_cast<double>(4.712385f);
   const float ax = static_cast<float>(4.0 * std::cos(angleA));
   const float ay = static_cast<float>(4.0 * std::sin(angleA));
-  const double theta = (static_cast<double>(wedgeAngle) + 270.0) * kDegreesToRadians;
+  const double theta = (static_cast<double>(wedgeAngle) + 270.0) * static_cast<double>(kDegreesToRadians);
   const float bx = static_cast<float>(4.0 * std::cos(theta));
   const float by = static_cast<float>(4.0 * std::sin(theta));
   const float dx = ax - bx;
@@ -30,7 +31,7 @@ void BuildMirrorConfig(MirrorConfig* config, float wedgeAngle) {
   config->clipPlane0[2] = 0.0;
   config->clipPlane0[3] = 0.0;
 
-  const double phi = (static_cast<double>(wedgeAngle) + 270.0 - 90.0) * kDegreesToRadians;
+  const double phi = (static_cast<double>(wedgeAngle) + 270.0 - 90.0) * static_cast<double>(kDegreesToRadians);
   config->clipPlane1[0] = std::cos(phi);
   config->clipPlane1[1] = std::sin(phi);
   config->clipPlane1[2] = 0.0;

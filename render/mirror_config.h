@@ -13,8 +13,10 @@ struct MirrorConfig {
   double clipPlane1[4];
 };
 
-// Degrees to radians, with the factor the geometry has always used.
-constexpr double kDegreesToRadians = 0.01745328;
+// Degrees to radians, with the factor the geometry has always used. It is a
+// float: the wedges' edge lengths and planes have always come from its
+// single-precision value, 0.0174532793..., widened for the trigonometry.
+constexpr float kDegreesToRadians = 0.01745328f;
 
 void BuildMirrorConfig(MirrorConfig* config, float wedgeAngle);
 

@@ -21,6 +21,37 @@ TEST(MirrorConfig, WedgeCountAcceptsHalfADegreeShort) {
   }
 }
 
+// The eight wedge geometries to six places, and each edge length exactly as
+// single-precision arithmetic gives it. The degree factor and A's angle are
+// float constants: taken as doubles, every edge is 1 to 2e-6 too long. A build
+// that keeps floats at x87 precision puts three edges one step off.
+TEST(MirrorConfig, TheEightConfigurationsInSinglePrecision) {
+  struct Row {
+    double edge;
+    float edgeExact;
+    double plane1x, plane1y;
+  };
+  const Row rows[] = {
+      {2.472135, 0x1.3c6eecp+1f, -0.809019, -0.587783},
+      {2.070552, 0x1.0907d6p+1f, -0.866027, -0.499998},
+      {1.780167, 0x1.c7b906p+0f, -0.900970, -0.433881},
+      {1.560722, 0x1.8f8b82p+0f, -0.923881, -0.382681},
+      {1.389185, 0x1.63a1a8p+0f, -0.939694, -0.342018},
+      {1.251476, 0x1.4060bap+0f, -0.951057, -0.309015},
+      {1.138519, 0x1.2375f8p+0f, -0.959494, -0.281730},
+      {1.044210, 0x1.0b5154p+0f, -0.965926, -0.258817},
+  };
+  for (int k = 0; k < 8; ++k) {
+    SCOPED_TRACE(k);
+    MirrorConfig c{};
+    BuildMirrorConfig(&c, static_cast<float>(360.0 / (10 + 2 * k)));
+    EXPECT_NEAR(c.edgeLength, rows[k].edge, 6e-7);
+    EXPECT_EQ(c.edgeLength, rows[k].edgeExact);
+    EXPECT_NEAR(c.clipPlane1[0], rows[k].plane1x, 5e-7);
+    EXPECT_NEAR(c.clipPlane1[1], rows[k].plane1y, 5e-7);
+  }
+}
+
 // Drawn while the program starts, before anything seeds the generator.
 const int kFirstUnseededDraw = RuntimeRand();
 

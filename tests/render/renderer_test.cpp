@@ -177,9 +177,9 @@ TEST_F(ComposeTest, TheEightConfigurations) {
     const MirrorConfig& c = r->configs[k];
     EXPECT_EQ(c.wedgeCount, rows[k].count);
     EXPECT_FLOAT_EQ(c.wedgeAngle, rows[k].angle);
-    EXPECT_NEAR(c.edgeLength, rows[k].edge, 2e-6);
-    EXPECT_NEAR(c.clipPlane1[0], rows[k].plane1x, 1.5e-6);
-    EXPECT_NEAR(c.clipPlane1[1], rows[k].plane1y, 1.5e-6);
+    EXPECT_NEAR(c.edgeLength, rows[k].edge, 6e-7);
+    EXPECT_NEAR(c.clipPlane1[0], rows[k].plane1x, 5e-7);
+    EXPECT_NEAR(c.clipPlane1[1], rows[k].plane1y, 5e-7);
     EXPECT_EQ(c.clipPlane1[2], 0.0);
     EXPECT_EQ(c.clipPlane1[3], 0.0);
     const double plane0[4] = {1, 0, 0, 0};
