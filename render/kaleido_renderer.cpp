@@ -18,7 +18,9 @@ int64_t ElapsedMilliseconds(int64_t delta, int64_t frequency) {
 KaleidoRenderer::KaleidoRenderer(int32_t width, int32_t height, EffectFactory createEffect) {
   // The seed takes only 256 values: runs that start 256 seconds apart repeat.
   const int64_t now = CalendarTimeNow();
-  RuntimeSrand(static_cast<uint32_t>(((now % 256) + 256) % 256));
+  // A calendar before 1970 (or a failed one, -1) leaves a negative remainder,
+  // which the runtime's srand takes as the unsigned number it converts to.
+  RuntimeSrand(static_cast<uint32_t>(now % 256));
   RuntimeRand();
 
   targetFramesPerSecond = 30;

@@ -198,6 +198,20 @@ TEST_F(ComposeTest, SeedIsCalendarSecondsModulo256WithOneDiscardedDraw) {
   RuntimeSrand(1000 % 256);
   RuntimeRand();
   EXPECT_EQ(RuntimeRand(), first);
+
+  // Before 1970, or when the calendar fails with -1, the remainder is
+  // negative and goes to the generator as the runtime's unsigned seed.
+  const std::pair<int64_t, int32_t> negatives[] = {{-1, -1}, {-257, -1}, {-256, 0}, {-300, -44}};
+  for (const auto& [calendar, remainder] : negatives) {
+    SCOPED_TRACE(calendar);
+    TestClock::Install();
+    TestClock::calendar = calendar;
+    { auto r = Make(&CreateEmptyEffect); }
+    const int drawn = RuntimeRand();
+    RuntimeSrand(static_cast<uint32_t>(remainder));
+    RuntimeRand();
+    EXPECT_EQ(drawn, RuntimeRand());
+  }
 }
 
 TEST_F(ComposeTest, TwelveWedgesWithMirrors) {
