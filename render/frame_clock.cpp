@@ -14,13 +14,22 @@ namespace vorlash {
 namespace {
 
 #ifdef _WIN32
-int64_t SystemFrequency() {
-  LARGE_INTEGER f;
-  return QueryPerformanceFrequency(&f) ? f.QuadPart : 0;
+bool PerformanceCounterWorks(LARGE_INTEGER* frequency, LARGE_INTEGER* counter) {
+  return QueryPerformanceFrequency(frequency) && frequency->QuadPart > 0 &&
+         QueryPerformanceCounter(counter);
 }
+// Without a performance counter the frequency reads 0, which the renderer
+// takes as milliseconds, and the counter is the tick count: the picture
+// still moves.
+int64_t SystemFrequency() {
+  LARGE_INTEGER f, c;
+  return PerformanceCounterWorks(&f, &c) ? f.QuadPart : 0;
+}
+TickWidener g_ticks{};
 int64_t SystemCounter() {
-  LARGE_INTEGER c;
-  return QueryPerformanceCounter(&c) ? c.QuadPart : 0;
+  LARGE_INTEGER f, c;
+  if (PerformanceCounterWorks(&f, &c)) return c.QuadPart;
+  return WidenTicks(&g_ticks, GetTickCount());
 }
 #else
 // Microseconds keep the millisecond arithmetic far from overflow.
@@ -46,6 +55,12 @@ void SetPerformanceCounterSource(PerformanceCounterSource source) { g_counterSou
 void SetCalendarTimeSource(int64_t (*now)()) { g_calendarTime = now ? now : &SystemCalendarTime; }
 
 int64_t CalendarTimeNow() { return g_calendarTime(); }
+
+int64_t WidenTicks(TickWidener* widener, uint32_t ticks) {
+  widener->total += static_cast<uint32_t>(ticks - widener->last);
+  widener->last = ticks;
+  return widener->total;
+}
 
 int64_t ReadPerformanceCounter() { return g_counterSource.counter(); }
 int64_t ReadPerformanceFrequency() { return g_counterSource.frequency(); }

@@ -31,4 +31,13 @@ struct FrameClock {
 int64_t ReadPerformanceCounter();
 int64_t ReadPerformanceFrequency();
 
+// A 32-bit millisecond tick count, which wraps every 49.7 days, widened: each
+// reading adds how far the ticks moved since the one before (from zero, for
+// the first). The clock runs on it where the system has no performance counter.
+struct TickWidener {
+  uint32_t last;
+  int64_t total;
+};
+int64_t WidenTicks(TickWidener* widener, uint32_t ticks);
+
 }  // namespace vorlash

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <utility>
 
 #include "render/frame_clock.h"
 
@@ -36,6 +37,15 @@ TEST(SystemCounter, CountsMicrosecondsOfTheMonotonicClock) {
 }
 #endif
 
+// The tick count wraps every 49.7 days; the widened count goes on rising.
+TEST(TickWidener, RisesAcrossTheWrap) {
+  TickWidener w{};
+  const std::pair<uint32_t, int64_t> readings[] = {
+      {0xFFFFFFF0u, 0xFFFFFFF0}, {0xFFFFFFFFu, 0xFFFFFFFF}, {0x10u, 0x100000010},
+      {0x10u, 0x100000010},      {0x1000u, 0x100001000},
+  };
+  for (const auto& [ticks, widened] : readings) EXPECT_EQ(WidenTicks(&w, ticks), widened) << ticks;
+}
 
 TEST(CalendarTime, SystemSourceIsTheRuntimesTime) {
   SetCalendarTimeSource(nullptr);
