@@ -2,6 +2,7 @@
 // and the logo strip, then the state the sprites are drawn under.
 #include "effect/backdrop.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "effect/disc_effect.h"
@@ -119,8 +120,11 @@ CloudWindow ComputeCloudWindow(float phase, float centreU) {
 float CloudScale(int32_t viewportWidth, int32_t viewportHeight) {
   float q = 1.0f;
   if (viewportWidth > 0 && viewportHeight > 0) {
-    q = static_cast<float>(static_cast<double>(viewportWidth) / viewportHeight);
-    if (q < 1.0f) q = 1.0f / q;
+    // The long side over the short one: a portrait viewport scales exactly as
+    // the landscape one with the sides exchanged. Inverting the rounded
+    // quotient was one float step off for about a quarter of the sizes.
+    const double w = viewportWidth, h = viewportHeight;
+    q = static_cast<float>(std::max(w, h) / std::min(w, h));
   }
   return 7.75f * q;
 }

@@ -61,6 +61,13 @@ TEST(CloudScaleTest, LongSideOverShortSide) {
     const float scale = CloudScale(c.width, c.height);
     EXPECT_TRUE(std::isfinite(scale));
     EXPECT_FLOAT_EQ(scale, c.scale);
+    EXPECT_EQ(scale, CloudScale(c.height, c.width)) << "portrait and landscape alike";
+  }
+  // Sizes where the inverted quotient of a portrait viewport rounds one step
+  // away from the landscape one.
+  const std::pair<int32_t, int32_t> sides[] = {{600, 1078}, {112, 152}};
+  for (const auto& [shorter, longer] : sides) {
+    EXPECT_EQ(CloudScale(shorter, longer), CloudScale(longer, shorter)) << shorter << "x" << longer;
   }
 }
 
