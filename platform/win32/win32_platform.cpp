@@ -165,7 +165,13 @@ std::optional<Event> Win32Platform::PollEvent() {
       return event;
     }
     MSG msg;
-    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return std::nullopt;
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      // The look ran the procedure on what other threads sent meanwhile
+      // (the activation going to another program, a close from another
+      // process): their events are answered now, not after a frame.
+      if (events_.empty()) return std::nullopt;
+      continue;
+    }
     if (msg.message == WM_QUIT) return Event{EventKind::Quit};
     // Every message, so that key presses also make their character messages.
     TranslateMessage(&msg);

@@ -226,6 +226,35 @@ TEST_F(SurfaceTest, PollingTranslatesKeysIntoCharacters) {
       << "the key press was translated";
 }
 
+DWORD WINAPI SendInactivation(LPVOID window) {
+  SendMessageA(static_cast<HWND>(window), WM_ACTIVATE, WA_INACTIVE, 0);
+  return 0;
+}
+
+// Another program taking the foreground sends the activation messages from
+// another thread: the poll's look at the queue runs the procedure on them,
+// and that same poll answers their event, before the host draws a frame.
+TEST_F(SurfaceTest, AnEventSentFromAnotherThreadIsAnsweredByThePollThatTookIt) {
+  ASSERT_EQ(platform.CreateSurface(SurfaceKind::FullScreen, kNoWindow), SurfaceSetup::Created);
+  PollAll();
+  HANDLE sender = CreateThread(nullptr, 0, &SendInactivation, platform.SurfaceWindow(), 0,
+                               nullptr);
+  ASSERT_NE(sender, nullptr);
+  // Waiting for the send to be pending does not take it; the thread ending
+  // first would mean that something else did.
+  bool pending = false;
+  while (!(pending = (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0) &&
+         MsgWaitForMultipleObjects(1, &sender, FALSE, INFINITE, QS_SENDMESSAGE) ==
+             WAIT_OBJECT_0 + 1) {
+  }
+  EXPECT_TRUE(pending) << "the message was handled before the poll";
+  const std::optional<Event> first = platform.PollEvent();
+  WaitForSingleObject(sender, INFINITE);
+  CloseHandle(sender);
+  ASSERT_TRUE(first) << "the poll answered no event";
+  EXPECT_EQ(first->kind, EventKind::ActivationLost);
+}
+
 TEST_F(SurfaceTest, TheCursorFollowsTheHostsWishOnEverySystemAsk) {
   ASSERT_EQ(platform.CreateSurface(SurfaceKind::FullScreen, kNoWindow), SurfaceSetup::Created);
   HWND window = platform.SurfaceWindow();
