@@ -14,7 +14,8 @@ HINSTANCE g_moduleInstance = nullptr;
 // makes those resources missing, so that their textures fail to load.
 bool MissingForTest(const char* name) {
   const char* missing = std::getenv("VORLASH_TEST_MISSING_RESOURCES");
-  if (missing == nullptr || name == nullptr) return false;
+  // An empty name is found everywhere, and the search below would not move.
+  if (missing == nullptr || name == nullptr || *name == '\0') return false;
   const size_t length = std::strlen(name);
   for (const char* at = missing; (at = std::strstr(at, name)) != nullptr; at += length) {
     const bool starts = at == missing || at[-1] == ',';
