@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -536,6 +537,54 @@ TEST_F(SettingsFileTest, DamagedFilesNeverCrashAndLoseNothing) {
       size_t at = after.find(line, searchFrom);
       ASSERT_NE(at, std::string::npos) << "lost line: " << line;
       searchFrom = at + line.size();
+    }
+  }
+}
+
+// --- the size limit ---
+
+// A save that would take the file over the limit would make the next read
+// ignore everything in it and every later write fail: it is refused, and the
+// file stays byte for byte. The dialog shows errno's reason.
+TEST_F(SettingsFileTest, WritesNeverTakeTheFileOverTheLimit) {
+  const std::string saverSection = "[HKEY_CURRENT_USER\\Software\\Kelm\\Vorlash Saver]\n";
+  const std::string systemSection =
+      "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers]\n";
+  const std::string threshold = "\"Mouse Threshold\"=dword:00000005\n";
+  const size_t newLine = std::string("\"UseMirrors\"=dword:00000000\n").size();
+  struct Case {
+    const char* what;
+    bool saverSection;     // false: CreateKey has to add it
+    long long spare;       // bytes left under the limit; negative: over it already
+    bool stored;
+  };
+  const Case cases[] = {
+      {"the new value line fits exactly", true, static_cast<long long>(newLine), true},
+      {"one byte short for the new value line", true, static_cast<long long>(newLine) - 1, false},
+      {"no room for the key's section", false, 10, false},
+      {"over the limit already", true, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string tail = "\n" + systemSection + threshold + "\n" +
+                             (c.saverSection ? saverSection + threshold : std::string());
+    const size_t size = static_cast<size_t>(static_cast<long long>(kSettingsFileMaxBytes) - c.spare);
+    std::string text = "REGEDIT4\n\n; ";
+    text += std::string(size - text.size() - 1 - tail.size(), 'x') + "\n" + tail;
+    ASSERT_EQ(text.size(), size);
+    WriteSettings(text);
+
+    errno = 0;
+    EXPECT_EQ(SetDword(kSaverKey, "UseMirrors", 0), c.stored);
+    if (c.stored) {
+      EXPECT_EQ(ReadAll(file_).size(), kSettingsFileMaxBytes);
+      EXPECT_EQ(Query(kSaverKey, "UseMirrors"), Dword(0));
+    } else {
+      EXPECT_EQ(errno, EFBIG) << std::strerror(errno);
+      EXPECT_TRUE(ReadAll(file_) == text) << "a refused write changed the file";
+    }
+    if (c.spare >= 0) {
+      EXPECT_EQ(Query(kSystemKey, "Mouse Threshold"), Dword(5));
     }
   }
 }

@@ -182,7 +182,9 @@ class WriterLock {
 
 // One read-modify-write of the file under the writers' lock. The file is read
 // again under the lock, so a concurrent writer's change is never lost. A file
-// that is not REGEDIT4, too large, unreadable or read-only is left as it is.
+// that is not REGEDIT4, too large, unreadable or read-only is left as it is,
+// and so is one the edit would take over the limit: the next read would
+// ignore all of it, and every later write would be refused.
 template <typename Edit>
 bool Rewrite(const std::string& path, Edit edit) {
   if (path.empty()) return false;
@@ -205,7 +207,9 @@ bool Rewrite(const std::string& path, Edit edit) {
     case ReadOutcome::Missing:
       break;
     case ReadOutcome::Unreadable:
+      return false;
     case ReadOutcome::TooLarge:
+      errno = EFBIG;  // the reason the dialog shows
       return false;
   }
   // An empty file holds nothing to keep, as after a crash of some other editor.
@@ -213,6 +217,10 @@ bool Rewrite(const std::string& path, Edit edit) {
   if (!document.HasHeader()) return false;
   std::string updated = edit(document);
   if (existed && updated == original) return true;
+  if (updated.size() > kSettingsFileMaxBytes) {
+    errno = EFBIG;
+    return false;
+  }
   return ReplaceAtomically(target, updated, facts, existed);
 }
 
