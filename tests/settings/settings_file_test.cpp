@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -586,6 +587,71 @@ TEST_F(SettingsFileTest, WritesNeverTakeTheFileOverTheLimit) {
     if (c.spare >= 0) {
       EXPECT_EQ(Query(kSystemKey, "Mouse Threshold"), Dword(5));
     }
+  }
+}
+
+// Files within the limit made of the shortest lines there are, read and
+// written in a process with little address space to spare: the parsed form
+// costs next to nothing per line. AddressSanitizer reserves its shadow memory
+// up front, so there the same reads and write run without the limit.
+#if defined(__SANITIZE_ADDRESS__)
+#define VORLASH_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORLASH_ASAN 1
+#endif
+#endif
+TEST_F(SettingsFileTest, FilesOfShortLinesReadInLittleMemory) {
+  const std::string head =
+      "REGEDIT4\n"
+      "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers]\n"
+      "\"Mouse Threshold\"=dword:00000005\n"
+      "[HKEY_CURRENT_USER\\Software\\Kelm\\Vorlash Saver]\n"
+      "\"UseMirrors\"=dword:00000000\n";
+  const char* const fillers[] = {"\n", "\"\n", "[a]\n", "@=\n", "\"a\"=dword:0\n"};
+  for (const char* filler : fillers) {
+    SCOPED_TRACE(std::string("lines of ") + filler);
+    // Every query walks past them; the value-like ones are in the saver's section.
+    std::string text = head;
+    text.reserve(kSettingsFileMaxBytes);
+    while (text.size() + std::strlen(filler) <= kSettingsFileMaxBytes) text += filler;
+    text.resize(kSettingsFileMaxBytes, '\n');
+    WriteSettings(text);
+    std::string expected = text;
+    expected[expected.find("dword:00000000") + 13] = '1';
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+#ifndef VORLASH_ASAN
+      // What the process holds now, and 32 MiB more.
+      long pages = 0;
+      std::ifstream statm("/proc/self/statm");
+      if (!(statm >> pages)) _exit(10);
+      const rlim_t limit = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (32u << 20);
+      struct rlimit cap = {limit, limit};
+      if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(11);
+#endif
+      // noexcept: running out of memory ends the child, rather than the test
+      // framework catching it and carrying on in the child.
+      auto readAndWrite = [&]() noexcept {
+        for (int round = 0; round < 2; ++round) {  // as at start-up: both keys, three values
+          if (Query(kSystemKey, "Mouse Threshold") != Dword(5)) return 1;
+          if (Query(kSystemKey, "Password Delay")) return 1;
+          if (Query(kSaverKey, "UseMirrors") != Dword(0)) return 2;
+        }
+        if (!SetDword(kSaverKey, "UseMirrors", 1)) return 3;
+        if (ReadAll(file_) != expected) return 4;
+        return 0;
+      };
+      _exit(readAndWrite());
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    ASSERT_LT(WEXITSTATUS(status), 10) << "cannot limit the address space here";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1, 2: a value read wrong; 3: the write failed; 4: the rewrite changed another line";
   }
 }
 

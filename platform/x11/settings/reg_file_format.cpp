@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace vorlash {
 namespace regfile {
@@ -27,7 +28,7 @@ int HexValue(char c) {
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Key and value names compare without regard to case, as in the registry.
-bool EqualNoCase(const std::string& a, const std::string& b) {
+bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
@@ -35,7 +36,7 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-bool StartsWithNoCase(const std::string& text, size_t pos, const char* prefix) {
+bool StartsWithNoCase(std::string_view text, size_t pos, const char* prefix) {
   size_t n = std::strlen(prefix);
   if (text.size() - pos < n) return false;
   for (size_t i = 0; i < n; ++i) {
@@ -44,7 +45,7 @@ bool StartsWithNoCase(const std::string& text, size_t pos, const char* prefix) {
   return true;
 }
 
-std::string Trimmed(const std::string& text, size_t begin, size_t end) {
+std::string_view Trimmed(std::string_view text, size_t begin, size_t end) {
   while (begin < end && IsBlank(text[begin])) ++begin;
   while (end > begin && IsBlank(text[end - 1])) --end;
   return text.substr(begin, end - begin);
@@ -52,7 +53,7 @@ std::string Trimmed(const std::string& text, size_t begin, size_t end) {
 
 // A quoted name or string with the two escapes regedit writes, \\ and \".
 // Starts at the opening quote; *pos ends past the closing one.
-bool ParseQuoted(const std::string& text, size_t* pos, std::string* out) {
+bool ParseQuoted(std::string_view text, size_t* pos, std::string* out) {
   size_t i = *pos;
   if (i >= text.size() || text[i] != '"') return false;
   ++i;
@@ -78,9 +79,9 @@ bool ParseQuoted(const std::string& text, size_t* pos, std::string* out) {
 }
 
 // Comma-separated bytes of two hex digits each; an empty list is no bytes.
-bool ParseHexList(const std::string& text, size_t pos, std::string* out) {
+bool ParseHexList(std::string_view text, size_t pos, std::string* out) {
   out->clear();
-  std::string list = Trimmed(text, pos, text.size());
+  const std::string_view list = Trimmed(text, pos, text.size());
   if (list.empty()) return true;
   size_t i = 0;
   while (true) {
@@ -171,61 +172,62 @@ bool IsWritableValueName(const char* name) {
   return name == nullptr || std::strpbrk(name, "\r\n") == nullptr;
 }
 
-Document::Document(std::string text) : text_(std::move(text)) { Parse(); }
-
-void Document::Parse() {
-  size_t pos = 0;
-  while (pos < text_.size()) {
-    size_t newline = text_.find('\n', pos);
-    Line line;
-    line.begin = pos;
-    if (newline == std::string::npos) {
-      line.contentEnd = line.next = text_.size();
-    } else {
-      line.next = newline + 1;
-      line.contentEnd = (newline > pos && text_[newline - 1] == '\r') ? newline - 1 : newline;
-    }
-    lines_.push_back(line);
-    pos = line.next;
-  }
-  if (lines_.empty()) return;
-
-  size_t headerBegin = lines_[0].begin;
+Document::Document(std::string text) : text_(std::move(text)) {
+  if (text_.empty()) return;
+  const Line first = LineAt(0);
+  size_t headerBegin = first.begin;
   if (StartsWithNoCase(text_, headerBegin, "\xEF\xBB\xBF")) headerBegin += 3;  // UTF-8 mark
-  std::string header = Trimmed(text_, headerBegin, lines_[0].contentEnd);
+  const std::string_view header = Trimmed(text_, headerBegin, first.contentEnd);
   hasHeader_ = header == "REGEDIT4" || header == "Windows Registry Editor Version 5.00";
-  if (!hasHeader_) return;
+}
 
-  Entry headerEntry;
-  entries_.push_back(headerEntry);
-  int currentSection = -1;
-  for (size_t i = 1; i < lines_.size(); ++i) {
-    Entry entry;
-    entry.firstLine = entry.lastLine = i;
-    std::string trimmed = Trimmed(text_, lines_[i].begin, lines_[i].contentEnd);
+Document::Line Document::LineAt(size_t pos) const {
+  Line line;
+  line.begin = pos;
+  const size_t newline = text_.find('\n', pos);
+  if (newline == std::string::npos) {
+    line.contentEnd = line.next = text_.size();
+  } else {
+    line.next = newline + 1;
+    line.contentEnd = (newline > pos && text_[newline - 1] == '\r') ? newline - 1 : newline;
+  }
+  return line;
+}
+
+// Calls visit(const Entry&) for every line after the header, once for all
+// the lines of a value whose data continues; nothing when there is no header.
+template <typename Visit>
+void Document::ForEachEntry(Visit visit) const {
+  if (!hasHeader_) return;
+  Entry entry;
+  bool inSection = false;
+  std::string_view section;
+  size_t pos = LineAt(0).next;
+  while (pos < text_.size()) {
+    const Line line = LineAt(pos);
+    entry.kind = Kind::Other;
+    entry.first = entry.last = line;
+    const std::string_view trimmed = Trimmed(text_, line.begin, line.contentEnd);
     if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
       entry.kind = Kind::Section;
       entry.path = Trimmed(trimmed, 1, trimmed.size() - 1);
-      currentSection = static_cast<int>(entries_.size());
-    } else if (!trimmed.empty() && (trimmed[0] == '"' || trimmed[0] == '@')) {
-      size_t lastLine = i;
-      if (ParseValueLine(i, &entry, &lastLine)) {
-        entry.kind = Kind::Value;
-        entry.section = currentSection;
-        entry.lastLine = lastLine;
-        i = lastLine;
-      }
+      inSection = true;
+      section = entry.path;
+    } else if (!trimmed.empty() && (trimmed[0] == '"' || trimmed[0] == '@') &&
+               ParseValueLine(line, &entry)) {
+      entry.kind = Kind::Value;
+      entry.inSection = inSection;
+      entry.section = section;
     }
-    entries_.push_back(entry);
+    visit(entry);
+    pos = entry.last.next;
   }
 }
 
-// Parses the name of a value line; the data may go on over further lines
-// for hex data, each continued line ending in a backslash. Returns false for
-// a line whose name does not parse: it is kept as an unknown line.
-bool Document::ParseValueLine(size_t lineIndex, Entry* entry, size_t* lastLine) const {
-  const Line& line = lines_[lineIndex];
-  std::string content = text_.substr(line.begin, line.contentEnd - line.begin);
+// Parses the name of a value line and finds the value's last line. Returns
+// false for a line whose name does not parse: it is kept as an unknown line.
+bool Document::ParseValueLine(const Line& line, Entry* entry) const {
+  const std::string_view content(text_.data() + line.begin, line.contentEnd - line.begin);
   size_t pos = 0;
   while (pos < content.size() && IsBlank(content[pos])) ++pos;
   if (content[pos] == '@') {
@@ -239,79 +241,86 @@ bool Document::ParseValueLine(size_t lineIndex, Entry* entry, size_t* lastLine) 
   ++pos;
   while (pos < content.size() && IsBlank(content[pos])) ++pos;
   entry->dataStart = line.begin + pos;
+  entry->last = DataLines(line, entry->dataStart, nullptr);
+  return true;
+}
 
-  std::string data;
-  size_t current = lineIndex;
-  size_t segmentBegin = entry->dataStart;
-  const bool hexData = StartsWithNoCase(text_, entry->dataStart, "hex");
+// The data may go on over further lines for hex data, each continued line
+// ending in a backslash. Returns the value's last line; appends the data,
+// joined and trimmed, to *data unless it is null.
+Document::Line Document::DataLines(const Line& first, size_t dataStart, std::string* data) const {
+  Line current = first;
+  size_t segmentBegin = dataStart;
+  const bool hexData = StartsWithNoCase(text_, dataStart, "hex");
   while (true) {
-    size_t segmentEnd = lines_[current].contentEnd;
+    size_t segmentEnd = current.contentEnd;
     while (segmentEnd > segmentBegin && IsBlank(text_[segmentEnd - 1])) --segmentEnd;
     bool continues = false;
     if (hexData && segmentEnd > segmentBegin && text_[segmentEnd - 1] == '\\' &&
-        current + 1 < lines_.size()) {
-      const Line& next = lines_[current + 1];
-      size_t first = next.begin;
-      while (first < next.contentEnd && IsBlank(text_[first])) ++first;
-      continues = first < next.contentEnd && IsHexDigit(text_[first]);
+        current.next < text_.size()) {
+      const Line next = LineAt(current.next);
+      size_t firstByte = next.begin;
+      while (firstByte < next.contentEnd && IsBlank(text_[firstByte])) ++firstByte;
+      continues = firstByte < next.contentEnd && IsHexDigit(text_[firstByte]);
     }
     if (!continues) {
-      data.append(text_, segmentBegin, segmentEnd - segmentBegin);
-      break;
+      if (data != nullptr) data->append(text_, segmentBegin, segmentEnd - segmentBegin);
+      return current;
     }
-    data.append(text_, segmentBegin, segmentEnd - 1 - segmentBegin);
-    ++current;
-    segmentBegin = lines_[current].begin;
+    if (data != nullptr) data->append(text_, segmentBegin, segmentEnd - 1 - segmentBegin);
+    current = LineAt(current.next);
+    segmentBegin = current.begin;
   }
-  *lastLine = current;
-  entry->valid = ParseData(data, &entry->deleted, &entry->data);
-  return true;
-}
-
-bool Document::EntryIsBlank(const Entry& entry) const {
-  for (size_t i = entry.firstLine; i <= entry.lastLine; ++i) {
-    if (!Trimmed(text_, lines_[i].begin, lines_[i].contentEnd).empty()) return false;
-  }
-  return true;
-}
-
-bool Document::SectionMatches(int sectionEntry, const std::string& sectionPath) const {
-  return sectionEntry >= 0 && EqualNoCase(entries_[sectionEntry].path, sectionPath);
 }
 
 std::string Document::LineBreak() const {
-  if (!lines_.empty() && lines_[0].next > lines_[0].contentEnd) {
-    return text_.substr(lines_[0].contentEnd, lines_[0].next - lines_[0].contentEnd);
+  if (!text_.empty()) {
+    const Line first = LineAt(0);
+    if (first.next > first.contentEnd) {
+      return text_.substr(first.contentEnd, first.next - first.contentEnd);
+    }
   }
   return "\n";
 }
 
 bool Document::KeyExists(const std::string& sectionPath) const {
   const std::string parentOf = sectionPath + "\\";
-  for (const Entry& entry : entries_) {
-    if (entry.kind != Kind::Section) continue;
-    if (EqualNoCase(entry.path, sectionPath)) return true;
-    if (entry.path.size() > parentOf.size() &&
-        EqualNoCase(entry.path.substr(0, parentOf.size()), parentOf)) {
-      return true;
+  bool exists = false;
+  ForEachEntry([&](const Entry& entry) {
+    if (exists || entry.kind != Kind::Section) return;
+    if (EqualNoCase(entry.path, sectionPath) ||
+        (entry.path.size() > parentOf.size() &&
+         EqualNoCase(entry.path.substr(0, parentOf.size()), parentOf))) {
+      exists = true;
     }
-  }
-  return false;
+  });
+  return exists;
 }
 
 bool Document::FindValue(const std::string& sectionPath, const std::string& name,
                          std::string* data) const {
   // A later line overrides an earlier one, as when regedit imports the file;
   // a damaged line is skipped like one regedit cannot import.
-  const Entry* found = nullptr;
-  for (const Entry& entry : entries_) {
-    if (entry.kind == Kind::Value && entry.valid && SectionMatches(entry.section, sectionPath) &&
-        EqualNoCase(entry.name, name)) {
-      found = &entry;
+  bool found = false;
+  bool deleted = false;
+  std::string value;
+  std::string joined;
+  std::string bytes;
+  ForEachEntry([&](const Entry& entry) {
+    if (entry.kind != Kind::Value || !entry.inSection || !EqualNoCase(entry.section, sectionPath) ||
+        !EqualNoCase(entry.name, name)) {
+      return;
     }
-  }
-  if (found == nullptr || found->deleted) return false;
-  *data = found->data;
+    joined.clear();
+    DataLines(entry.first, entry.dataStart, &joined);
+    bool isDeleted = false;
+    if (!ParseData(joined, &isDeleted, &bytes)) return;
+    found = true;
+    deleted = isDeleted;
+    value.swap(bytes);
+  });
+  if (!found || deleted) return false;
+  *data = std::move(value);
   return true;
 }
 
@@ -319,8 +328,12 @@ std::string Document::AppendSection(const std::string& sectionPath) const {
   const std::string lineBreak = LineBreak();
   std::string out = text_;
   if (!out.empty() && out.back() != '\n') out += lineBreak;
-  if (!lines_.empty()) {
-    const Line& last = lines_.back();
+  if (!text_.empty()) {
+    // The last line, the one before the final line break if there is one.
+    size_t end = text_.size();
+    if (text_[end - 1] == '\n') --end;
+    const size_t newline = end == 0 ? std::string::npos : text_.rfind('\n', end - 1);
+    const Line last = LineAt(newline == std::string::npos ? 0 : newline + 1);
     if (!Trimmed(text_, last.begin, last.contentEnd).empty()) out += lineBreak;
   }
   out += "[" + sectionPath + "]" + lineBreak;
@@ -336,39 +349,46 @@ std::string Document::WithDword(const std::string& sectionPath, const std::strin
                                 uint32_t value) const {
   const std::string data = DwordText(value);
 
-  // Replace the last line of that name, damaged or not, so that it is the
-  // one a reader finds.
-  const Entry* existing = nullptr;
-  int lastSection = -1;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    const Entry& entry = entries_[i];
-    if (entry.kind == Kind::Section && EqualNoCase(entry.path, sectionPath)) {
-      lastSection = static_cast<int>(i);
+  // The last line of that name, damaged or not, so that it is the one a
+  // reader finds; else the last line of the key's last section that is not
+  // blank, so that the blank line that separates sections stays where it is.
+  bool haveExisting = false;
+  size_t existingDataStart = 0;
+  size_t existingEnd = 0;
+  bool haveSection = false;
+  bool inMatchingSection = false;
+  Line anchor{};
+  ForEachEntry([&](const Entry& entry) {
+    if (entry.kind == Kind::Section) {
+      inMatchingSection = EqualNoCase(entry.path, sectionPath);
+      if (inMatchingSection) {
+        haveSection = true;
+        anchor = entry.last;
+      }
+      return;
     }
-    if (entry.kind == Kind::Value && SectionMatches(entry.section, sectionPath) &&
+    if (entry.kind == Kind::Value && entry.inSection && EqualNoCase(entry.section, sectionPath) &&
         EqualNoCase(entry.name, name)) {
-      existing = &entry;
+      haveExisting = true;
+      existingDataStart = entry.dataStart;
+      existingEnd = entry.last.contentEnd;
     }
-  }
-  if (existing != nullptr) {
-    const Line& last = lines_[existing->lastLine];
-    std::string out = text_.substr(0, existing->dataStart);
+    if (inMatchingSection &&
+        (entry.kind == Kind::Value ||
+         !Trimmed(text_, entry.first.begin, entry.first.contentEnd).empty())) {
+      anchor = entry.last;
+    }
+  });
+  if (haveExisting) {
+    std::string out = text_.substr(0, existingDataStart);
     out += data;
-    out.append(text_, last.contentEnd, std::string::npos);
+    out.append(text_, existingEnd, std::string::npos);
     return out;
   }
 
   const std::string valueLine = EscapedName(name) + "=" + data;
-  if (lastSection < 0) return AppendSection(sectionPath) + valueLine + LineBreak();
+  if (!haveSection) return AppendSection(sectionPath) + valueLine + LineBreak();
 
-  // After the section's last line that is not blank, so that the blank line
-  // that separates sections stays where it is.
-  size_t after = entries_[lastSection].lastLine;
-  for (size_t i = static_cast<size_t>(lastSection) + 1; i < entries_.size(); ++i) {
-    if (entries_[i].kind == Kind::Section) break;
-    if (!EntryIsBlank(entries_[i])) after = entries_[i].lastLine;
-  }
-  const Line& anchor = lines_[after];
   std::string out = text_.substr(0, anchor.next);
   if (anchor.next == anchor.contentEnd) out += LineBreak();  // the file's last line had none
   out += valueLine + LineBreak();

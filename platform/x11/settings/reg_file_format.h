@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace vorlash {
 namespace regfile {
@@ -49,36 +49,36 @@ class Document {
                         uint32_t value) const;
 
  private:
+  // Nothing is kept per line: each question walks the text again, so a file
+  // of a million short lines costs no more memory than its text.
   struct Line {
     size_t begin;       // first byte
     size_t contentEnd;  // end of the line without its line break
     size_t next;        // first byte of the next line
   };
   enum class Kind { Other, Section, Value };
+  // The line, or the lines of one value, being visited.
   struct Entry {
     Kind kind = Kind::Other;
-    size_t firstLine = 0;
-    size_t lastLine = 0;   // hex data may continue over several lines
-    int section = -1;      // index of the section entry a value belongs to
-    std::string path;      // Section: the text between the brackets
-    std::string name;      // Value: the unescaped name, "" for the default
-    size_t dataStart = 0;  // Value: first byte after "=" and blanks
-    bool valid = false;    // Value: the data parses
-    bool deleted = false;  // Value: "name"=-
-    std::string data;      // Value: the bytes the registry would hold
+    Line first{};
+    Line last{};                 // hex data may continue over several lines
+    std::string_view path;       // Section: the text between the brackets
+    bool inSection = false;      // Value: false before the first section
+    std::string_view section;    // Value: the path of the section it is in
+    std::string name;            // Value: the unescaped name, "" for the default
+    size_t dataStart = 0;        // Value: first byte after "=" and blanks
   };
 
-  void Parse();
-  bool ParseValueLine(size_t lineIndex, Entry* entry, size_t* lastLine) const;
-  bool EntryIsBlank(const Entry& entry) const;
-  bool SectionMatches(int sectionEntry, const std::string& sectionPath) const;
+  Line LineAt(size_t pos) const;
+  template <typename Visit>
+  void ForEachEntry(Visit visit) const;
+  bool ParseValueLine(const Line& line, Entry* entry) const;
+  Line DataLines(const Line& first, size_t dataStart, std::string* data) const;
   std::string LineBreak() const;
   std::string AppendSection(const std::string& sectionPath) const;
 
   std::string text_;
   bool hasHeader_ = false;
-  std::vector<Line> lines_;
-  std::vector<Entry> entries_;
 };
 
 }  // namespace regfile
