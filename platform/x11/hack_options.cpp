@@ -97,13 +97,14 @@ bool ParseWindowId(const std::string& text, uint32_t* id) {
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     if (ReadHexPrefix(text.c_str(), &value) != text.size()) return false;
   } else {
-    if (text.empty() || text.size() > 10) return false;
+    if (text.empty()) return false;
+    // Checked at every digit, so no length of digits can wrap the number.
     uint64_t number = 0;
     for (char c : text) {
       if (c < '0' || c > '9') return false;
       number = number * 10 + static_cast<uint64_t>(c - '0');
+      if (number > 0xFFFFFFFFull) return false;
     }
-    if (number > 0xFFFFFFFFull) return false;
     value = static_cast<uint32_t>(number);
   }
   if (value == 0) return false;

@@ -105,6 +105,33 @@ TEST(HackOptions, WindowsSwitchesStayWindowsGrammar) {
     EXPECT_EQ(command.showFps, row.fps);
     EXPECT_EQ(command.mirrorsOverride, row.mirrors);
   }
+  // The program's own name is never read as an option.
+  const HackCommand named = ParseHackCommand({"-fps", "/s"}, nullptr);
+  EXPECT_FALSE(named.showFps);
+  EXPECT_EQ(named.windowsArguments, (Args{"-fps", "/s"}));
+}
+
+// Every digit and both spellings of the prefix, the largest id, and numbers
+// that no 32-bit id holds, however they are written.
+TEST(HackOptions, WindowIdsInHexAndDecimal) {
+  const std::pair<const char*, uint32_t> good[] = {
+      {"0x5", 5},          {"0X9F", 0x9f},       {"0xabcdef", 0xabcdef},
+      {"0x12345678", 0x12345678}, {"9", 9},      {"10", 10},
+      {"1234567890", 1234567890}, {"4294967295", 0xffffffff}, {"00000000001", 1},
+  };
+  for (const auto& [text, id] : good) {
+    uint32_t parsed = 0;
+    EXPECT_TRUE(ParseWindowId(text, &parsed)) << text;
+    EXPECT_EQ(parsed, id) << text;
+  }
+  const char* const bad[] = {"",    "0x",  "0x0", "00", "0xg", "1 ", " 1",
+                             "0x1ffffffff", "4294967296", "18446744073709551617",
+                             "99999999999999999999999"};
+  for (const char* text : bad) {
+    uint32_t parsed = 7;
+    EXPECT_FALSE(ParseWindowId(text, &parsed)) << text;
+    EXPECT_EQ(parsed, 7u) << text;
+  }
 }
 
 TEST(HackOptions, HexWindowNumbersAfterWindowsSwitches) {
@@ -115,6 +142,8 @@ TEST(HackOptions, HexWindowNumbersAfterWindowsSwitches) {
       {"\"s\" -c:0xffffffff", "\"s\" -c:4294967295"},
       {"\"s\" a 0x10", "\"s\" a 16"},
       {"\"s\" /p 0x1a00007zz", "\"s\" /p 27262983zz"},
+      {"saver /p 0x1a", "saver /p 26"},
+      {"\"s\" /p \t0x1a", "\"s\" /p \t26"},
       // Left for the Windows reading: decimal, a sign, too large, no digits,
       // not a numbered switch, and a hex number that is not the first.
       {"\"s\" /p 1234", "\"s\" /p 1234"},
