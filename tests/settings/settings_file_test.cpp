@@ -210,6 +210,37 @@ TEST_F(SettingsFileTest, KeysOpenLikeRegistryKeys) {
   EXPECT_EQ(FolderEntries(folder_), std::set<std::string>{"settings.reg"});
 }
 
+// Section lines as regedit imports them: blanks may stand around the
+// brackets, a section with nothing in it still makes its key, and "[]" names
+// no key but still ends the section before it.
+TEST_F(SettingsFileTest, SectionLinesMakeKeysAsOnImport) {
+  const std::string saver = "[HKEY_CURRENT_USER\\Software\\Kelm\\Vorlash Saver]";
+  const std::string other = "[HKEY_CURRENT_USER\\Software\\Other]";
+  const std::string value = "\"UseMirrors\"=dword:00000000\n";
+  struct Case {
+    const char* what;
+    std::string body;  // after the header
+    bool opens;
+    std::optional<std::string> useMirrors;
+  };
+  const Case cases[] = {
+      {"blanks around the brackets", " \t" + saver + " \t\n" + value, true, Dword(0)},
+      {"an empty section", saver + "\n" + other + "\n" + value, true, std::nullopt},
+      {"an empty section at the end, without a line break", other + "\n" + value + saver, true,
+       std::nullopt},
+      {"\"[]\" after the section", saver + "\n[]\n" + value, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteSettings("REGEDIT4\n\n" + c.body);
+    RegFileSettingsStore store(file_);
+    SettingsKey key = nullptr;
+    EXPECT_EQ(store.OpenKey(kSaverKey, &key), c.opens);
+    store.CloseKey(key);
+    EXPECT_EQ(Query(kSaverKey, "UseMirrors"), c.useMirrors);
+  }
+}
+
 TEST_F(SettingsFileTest, QueryValueFollowsTheRegistryRules) {
   WriteSettings(
       "REGEDIT4\n\n"
@@ -291,6 +322,55 @@ TEST_F(SettingsFileTest, QueryValueReportsTheSizeItNeeds) {
   EXPECT_EQ(size, 5u);
   EXPECT_FALSE(store.QueryValue(nullptr, "S", buffer, &size));
   store.CloseKey(key);
+}
+
+// One value's lines at a time in the saver's section: data that parses whole
+// is read, anything else reads as missing, as regedit skips a line it cannot
+// import. Every case is its own file, so no other line can hide a fault.
+TEST_F(SettingsFileTest, QueryValueReadsOnlyDataThatParsesWhole) {
+  struct Case {
+    const char* what;
+    std::string lines;
+    std::optional<std::string> expected;
+    const char* name = "V";
+  };
+  const Case cases[] = {
+      {"dword in capitals", "\"V\"=dword:ABCDEF01\n", Dword(0xABCDEF01)},
+      {"dword in small letters", "\"V\"=dword:89abcdef\n", Dword(0x89ABCDEF)},
+      {"dword with a letter past F", "\"V\"=dword:0000000G\n", std::nullopt},
+      {"dword of nine digits", "\"V\"=dword:000000001\n", std::nullopt},
+      {"blanks after the data", "\"V\"=dword:0000002a \t\n", Dword(42)},
+      {"a misspelt type", "\"V\"=xword:00000001\n", std::nullopt},
+      {"hex digits in either case", "\"V\"=hex:aF,Fa\n", std::string("\xAF\xFA")},
+      {"blanks around the commas", "\"V\"=hex:01 ,02, \t03\n", std::string("\x01\x02\x03")},
+      {"a byte with a bad first digit", "\"V\"=hex:g1\n", std::nullopt},
+      {"a byte with a bad second digit", "\"V\"=hex:1g\n", std::nullopt},
+      {"bytes without a comma", "\"V\"=hex:01 02\n", std::nullopt},
+      {"a type of eight digits", "\"V\"=hex(00000004):07,00,00,00\n", Dword(7)},
+      {"a type of nine digits", "\"V\"=hex(000000004):07,00,00,00\n", std::nullopt},
+      {"no type", "\"V\"=hex():07,00,00,00\n", std::nullopt},
+      {"a type not closed", "\"V\"=hex(4]:07,00,00,00\n", std::nullopt},
+      {"a type and no bytes", "\"V\"=hex(0):\n", std::string()},
+      {"text after a string", "\"V\"=\"abc\"x\n", std::nullopt},
+      {"a string over two lines", "\"V\"=\"a\nb\"\n", std::nullopt},
+      // Only a backslash continues hex data, and only into a line of digits.
+      {"hex without a backslash before a line of digits", "\"V\"=hex:01,02\n  03,04\n",
+       std::string("\x01\x02")},
+      {"hex cut off before the next value", "\"W\"=hex:01,\\\n\"V\"=dword:00000003\n", Dword(3)},
+      // A damaged line leaves nothing of itself in the value read after it.
+      {"a damaged line before a dword", "\"V\"=hex:01,zz\n\"V\"=dword:00000002\n", Dword(2)},
+      {"a damaged line before hex", "\"V\"=hex:01,zz\n\"V\"=hex:02\n", std::string("\x02")},
+      {"an indented line", " \t\"V\"=dword:00000003\n", Dword(3)},
+      {"no equals sign", "\"V\":dword:00000001\n", std::nullopt},
+      {"names ignore case in every letter", "\"Zone\"=dword:00000001\n", Dword(1), "zONE"},
+      {"names that differ only in their first letter",
+       "\"Xpos\"=dword:00000001\n\"Ypos\"=dword:00000002\n", Dword(1), "Xpos"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteSettings("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kelm\\Vorlash Saver]\n" + c.lines);
+    EXPECT_EQ(Query(kSaverKey, c.name), c.expected);
+  }
 }
 
 // --- all access rights ---
@@ -440,6 +520,76 @@ TEST_F(SettingsFileTest, RewritesKeepEveryOtherLine) {
   }
 }
 
+// Where setting "UseMirrors" puts what it adds: a new value after the last
+// line of its key's section that is not blank, a new section after one blank
+// line, in the file's own line breaks. A damaged line is never taken for the
+// value: it stays, and the value gets a line of its own after it.
+TEST_F(SettingsFileTest, RewritesPutNewLinesWhereTheyBelong) {
+  const std::string saver = "[HKEY_CURRENT_USER\\Software\\Kelm\\Vorlash Saver]\n";
+  const std::string other = "[HKEY_CURRENT_USER\\Software\\Other]\n";
+  const std::string a = "\"A\"=dword:00000001\n";
+  const std::string set = "\"UseMirrors\"=dword:00000001\n";
+  struct Case {
+    const char* what;
+    std::string before;
+    const char* subKey;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"only the header, without a line break", "REGEDIT4", kSaverKey,
+       "REGEDIT4\n\n" + saver + set},
+      {"no line break at the end", "REGEDIT4\n\n" + other + "\"A\"=dword:00000001", kSaverKey,
+       "REGEDIT4\n\n" + other + a + "\n" + saver + set},
+      {"a last line of blanks", "REGEDIT4\n\n" + other + a + " \t\n", kSaverKey,
+       "REGEDIT4\n\n" + other + a + " \t\n" + saver + set},
+      {"a last line of one character", "REGEDIT4\n\n" + other + ";\n", kSaverKey,
+       "REGEDIT4\n\n" + other + ";\n\n" + saver + set},
+      {"a line of blanks between sections", "REGEDIT4\n\n" + saver + a + " \t\n" + other,
+       kSaverKey, "REGEDIT4\n\n" + saver + a + set + " \t\n" + other},
+      {"a comment at the end, without a line break", "REGEDIT4\n\n" + saver + "; kept", kSaverKey,
+       "REGEDIT4\n\n" + saver + "; kept\n" + set},
+      {"a key that exists through its sub key", "REGEDIT4\n\n" + saver, "Software\\Kelm",
+       "REGEDIT4\n\n" + saver + "\n[HKEY_CURRENT_USER\\Software\\Kelm]\n" + set},
+      {"empty data and a blank, in CRLF",
+       WithBreaks("REGEDIT4\n\n" + saver + "\"UseMirrors\"= \n", "\r\n"), kSaverKey,
+       WithBreaks("REGEDIT4\n\n" + saver + "\"UseMirrors\"= dword:00000001\n", "\r\n")},
+      {"damaged lines of the same name",
+       "REGEDIT4\n\n" + saver + a + "\"UseMirrors\n\"UseMirrors\" dword:00000000\n", kSaverKey,
+       "REGEDIT4\n\n" + saver + a + "\"UseMirrors\n\"UseMirrors\" dword:00000000\n" + set},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteSettings(c.before);
+    ASSERT_TRUE(SetDword(c.subKey, "UseMirrors", 1));
+    EXPECT_EQ(ReadAll(file_), c.after);
+    EXPECT_EQ(Query(c.subKey, "UseMirrors"), Dword(1));
+  }
+}
+
+// A sub key or value name that no line or section could hold (a line break,
+// an empty component) is refused, and the file stays as it was.
+TEST_F(SettingsFileTest, NamesNoLineCanHoldAreRefused) {
+  const std::string text =
+      "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kelm\\Vorlash Saver]\n"
+      "\"UseMirrors\"=dword:00000000\n";
+  WriteSettings(text);
+  for (const char* subKey : {"Software\nKelm", "Software\rKelm", "\\Software\\Kelm",
+                             "Software\\\\Kelm", "Software\\\\"}) {
+    SCOPED_TRACE(subKey);
+    RegFileSettingsStore store(file_);
+    SettingsKey key = nullptr;
+    EXPECT_FALSE(store.CreateKey(subKey, &key));
+    EXPECT_EQ(key, nullptr);
+  }
+  RegFileSettingsStore store(file_);
+  SettingsKey key = nullptr;
+  ASSERT_TRUE(store.OpenKey(kSaverKey, &key));
+  EXPECT_FALSE(store.SetDwordValue(key, "Use\nMirrors", 1));
+  EXPECT_FALSE(store.SetDwordValue(key, "Use\rMirrors", 1));
+  store.CloseKey(key);
+  EXPECT_EQ(ReadAll(file_), text);
+}
+
 TEST_F(SettingsFileTest, WriteKeepsModeAndLinkAndLeavesNoTemporaryFile) {
   const std::string realFile = root_ + "/real.reg";
   mkdir(folder_.c_str(), 0700);
@@ -506,6 +656,7 @@ TEST_F(SettingsFileTest, DamagedFilesNeverCrashAndLoseNothing) {
        true, Dword(0)},
       {"empty", "", true, std::nullopt},
       {"truncated header", "REGE", false, std::nullopt},
+      {"a blank line before the header", "\nREGEDIT4\n\n" + saverSection, false, std::nullopt},
       {"version 5 header in UTF-16", utf16, false, std::nullopt},
       {"not a registry file at all", "[Settings]\nUseMirrors=1\n" + saverSection, false,
        std::nullopt},
