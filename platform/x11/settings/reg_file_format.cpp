@@ -75,7 +75,7 @@ bool ParseQuoted(std::string_view text, size_t* pos, std::string* out) {
     out->push_back(c);
     ++i;
   }
-  return false;
+  return false;  // no closing quote
 }
 
 // Comma-separated bytes of two hex digits each; an empty list is no bytes.
@@ -101,7 +101,7 @@ bool ParseData(const std::string& text, bool* deleted, std::string* out) {
   *deleted = false;
   if (text == "-") {
     *deleted = true;
-    out->clear();
+    out->clear();  // a deleted value has no data
     return true;
   }
   if (!text.empty() && text[0] == '"') {
@@ -229,14 +229,14 @@ void Document::ForEachEntry(Visit visit) const {
 bool Document::ParseValueLine(const Line& line, Entry* entry) const {
   const std::string_view content(text_.data() + line.begin, line.contentEnd - line.begin);
   size_t pos = 0;
-  while (pos < content.size() && IsBlank(content[pos])) ++pos;
+  while (pos < content.size() && IsBlank(content[pos])) ++pos;  // an indented line
   if (content[pos] == '@') {
     entry->name.clear();
     ++pos;
   } else if (!ParseQuoted(content, &pos, &entry->name)) {
     return false;
   }
-  while (pos < content.size() && IsBlank(content[pos])) ++pos;
+  while (pos < content.size() && IsBlank(content[pos])) ++pos;  // blanks before "="
   if (pos >= content.size() || content[pos] != '=') return false;
   ++pos;
   while (pos < content.size() && IsBlank(content[pos])) ++pos;
@@ -275,7 +275,7 @@ Document::Line Document::DataLines(const Line& first, size_t dataStart, std::str
 
 std::string Document::LineBreak() const {
   if (!text_.empty()) {
-    const Line first = LineAt(0);
+    const Line first = LineAt(0);  // new lines take the header's
     if (first.next > first.contentEnd) {
       return text_.substr(first.contentEnd, first.next - first.contentEnd);
     }
