@@ -104,8 +104,9 @@ std::string Damage(const std::string& text, const std::vector<std::string>& kept
 class SettingsFaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vorlash-faults-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    // In $TMPDIR, where a run killed at its timeout leaves the folder.
+    std::string pattern = ::testing::TempDir() + "vorlash-faults-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
     path_ = folder_ + "/settings.reg";
     std::ofstream(path_, std::ios::binary) << kFixture;

@@ -75,8 +75,9 @@ class XFaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    char pattern[] = "/tmp/vorlash-xfaults-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    // In $TMPDIR, where a run killed at its timeout leaves the folder.
+    std::string pattern = ::testing::TempDir() + "vorlash-xfaults-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     home_ = pattern;
     StartServer();
   }
