@@ -179,6 +179,10 @@ SurfaceSetup X11Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
     // No window at all ends quietly, as on Windows.
     if (parent == kNoWindow) return SurfaceSetup::Failed;
     XErrorTrap trap(display_);
+    // Its size changes reach us as ConfigureNotify. Asked for before its size
+    // is read, so that a resize in between (a settings panel laying out its
+    // preview as the saver starts) is not missed.
+    XSelectInput(display_, static_cast<Window>(parent), StructureNotifyMask);
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display_, static_cast<Window>(parent), &attributes) ||
         trap.Failed()) {
@@ -194,14 +198,8 @@ SurfaceSetup X11Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
     // The parent's inside: its border is not ours to draw on.
     width = attributes.width;
     height = attributes.height;
-    // Its size changes reach us as ConfigureNotify.
-    XSelectInput(display_, xParent, StructureNotifyMask);
-    if (trap.Failed()) {
-      ReportFailure("no window " + HexWindow(static_cast<unsigned long>(parent)) + " to draw into",
-                    "it went away");
-      return SurfaceSetup::Failed;
-    }
     parent_ = xParent;
+    parentIsRoot_ = xParent == RootWindow(display_, screen);
   }
 
   void* eglConfig = nullptr;
@@ -217,9 +215,9 @@ SurfaceSetup X11Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
   if (preview) {
     // A preview draws and nothing more; input belongs to the parent.
     attributes.event_mask = StructureNotifyMask;
-    if (xParent == root_) {
-      // Into the root window: a background below every other window, out
-      // of any window manager's hands.
+    if (parentIsRoot_) {
+      // Into a root window, of any screen: a background below every other
+      // window, out of any window manager's hands.
       attributes.override_redirect = True;
       mask |= CWOverrideRedirect;
     }
@@ -249,6 +247,17 @@ SurfaceSetup X11Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
   if (window == 0 || trap.Failed()) {
     if (colormap != 0) XFreeColormap(display_, colormap);
     if (visual != nullptr) XFree(visual);
+    // A parent that went away meanwhile is a normal end. Any other refusal
+    // (a parent that takes no drawing window, such as an input-only one) is
+    // told, where Windows ends without a word.
+    XErrorTrap check(display_);
+    XWindowAttributes still{};
+    if (XGetWindowAttributes(display_, xParent, &still) && !check.Failed()) {
+      ReportFailure("cannot create the saver's window" +
+                        (preview ? " in " + HexWindow(static_cast<unsigned long>(parent))
+                                 : std::string()),
+                    "the X server refused it");
+    }
     return SurfaceSetup::Failed;
   }
 
@@ -288,6 +297,25 @@ GlSetup X11Platform::CreateGl() {
                         : "no double-buffered RGBA visual with OpenGL on screen " +
                               std::to_string(screen_);
     return GlSetup::NoPixelFormat;
+  }
+  // Until the context is made nobody may take the window away: Mesa's EGL
+  // crashes on a window that goes while it makes the surface, as when a
+  // preview's parent is destroyed just as the saver starts. A window gone
+  // already ends the run quietly, as losing it later does.
+  XGrabServer(display_);
+  struct Ungrab {
+    Display* display;
+    ~Ungrab() {
+      XUngrabServer(display);
+      XFlush(display);
+    }
+  } ungrab{display_};
+  {
+    XErrorTrap trap(display_);
+    XWindowAttributes still{};
+    if (!XGetWindowAttributes(display_, static_cast<Window>(window_), &still) || trap.Failed()) {
+      return GlSetup::Failed;
+    }
   }
   // A driver that refuses EGL a step may still draw through GLX.
   if (eglConfig_ != nullptr && CreateEglContext()) return GlSetup::Ready;
@@ -341,7 +369,7 @@ void X11Platform::ShowSurface() {
     grabPending_ = true;
   } else {
     XMapWindow(display_, static_cast<Window>(window_));
-    if (parent_ == root_) XLowerWindow(display_, static_cast<Window>(window_));
+    if (parentIsRoot_) XLowerWindow(display_, static_cast<Window>(window_));
   }
   XFlush(display_);
 }

@@ -101,6 +101,7 @@ class X11Platform : public Platform {
   bool terminationHandled_ = false;
   bool grabPending_ = false;   // a full-screen window grabs input after its first frame
   unsigned long parent_ = 0;   // the preview's parent, watched for its size
+  bool parentIsRoot_ = false;  // the parent is the root window of its screen
   // Why the last set-up step failed, for the message on standard error.
   std::string failureCause_;
   std::unique_ptr<class MonitorCovers> covers_;

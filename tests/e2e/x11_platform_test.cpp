@@ -12,6 +12,7 @@
 
 #include "platform/x11/egl_config.h"
 #include "platform/x11/glx_visual.h"
+#include "platform/x11/failure_report.h"
 #include "platform/x11/x11_platform.h"
 #include "platform/x11/xlib.h"
 
@@ -337,6 +338,21 @@ TEST_F(X11PlatformTest, ParentsThatNameNoWindowFail) {
   EXPECT_EQ(platform_.CreateSurface(SurfaceKind::Preview, 999999), SurfaceSetup::Failed);
   EXPECT_EQ(platform_.CreateSurface(SurfaceKind::Preview, kNoWindow), SurfaceSetup::Failed);
   EXPECT_EQ(platform_.CreateGl(), GlSetup::NoPixelFormat);
+}
+
+// A window that takes no drawing child is told too, not ended in silence.
+TEST_F(X11PlatformTest, AParentThatRefusesTheSaversWindowIsTold) {
+  XSetWindowAttributes none{};
+  const Window inputOnly = XCreateWindow(other_, DefaultRootWindow(other_), 0, 0, 50, 40, 0, 0,
+                                         InputOnly, CopyFromParent, 0, &none);
+  XSync(other_, False);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(platform_.CreateSurface(SurfaceKind::Preview, inputOnly), SurfaceSetup::Failed);
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("cannot create the saver's window in 0x"), std::string::npos) << told;
+  EXPECT_TRUE(FailureReported());
+  XDestroyWindow(other_, inputOnly);
+  XSync(other_, False);
 }
 
 TEST_F(X11PlatformTest, TheForegroundWindowIsTheActiveOneOrNone) {

@@ -184,7 +184,8 @@ class XFaultsTest : public ::testing::Test {
       if (FindSaverWindow(below) != 0) return true;
       int status;
       if (waitpid(saver, &status, WNOHANG) == saver) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      // Briefly: a destruction "at once" should follow the window closely.
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
   }
@@ -211,9 +212,10 @@ class XFaultsTest : public ::testing::Test {
 };
 
 TEST_F(XFaultsTest, PreviewParentDestroyedWhileDrawing) {
-  // A spread of moments after the first frame, so that some destructions
+  // A spread of moments after the window shows, so that some destructions
   // land inside a frame (between its GL calls and the swap) and some between.
-  const int delaysMs[] = {0, 7, 23, 61, 140, 333, 750, 1500};
+  // At once, they often land while the GL surface is being made: five times.
+  const int delaysMs[] = {0, 0, 0, 0, 0, 7, 23, 61, 140, 333, 750, 1500};
   for (int delay : delaysMs) {
     Window parent = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 10, 10, 200, 150,
                                         0, 0, 0);
