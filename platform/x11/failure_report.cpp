@@ -7,6 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "platform/x11/gtk_module.h"
 
@@ -48,6 +51,20 @@ bool ShowDetachedErrorBox(const std::string& text, const std::string& caption) {
   if (length <= 0) return false;
   self[length] = '\0';
 
+  // The box's environment is made before the fork: after it only calls
+  // that take no lock are safe, and the GL driver's threads may hold the
+  // allocator's.
+  const std::string textEntry = std::string(kBoxText) + "=" + text;
+  const std::string captionEntry = std::string(kBoxCaption) + "=" + caption;
+  std::vector<char*> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view name(*entry, std::strcspn(*entry, "="));
+    if (name != kBoxText && name != kBoxCaption) environment.push_back(*entry);
+  }
+  environment.push_back(const_cast<char*>(textEntry.c_str()));
+  environment.push_back(const_cast<char*>(captionEntry.c_str()));
+  environment.push_back(nullptr);
+
   // Twice forked, so the box is nobody's child to wait for; its own
   // session, and no pipe of ours kept open by it.
   const pid_t child = fork();
@@ -61,10 +78,8 @@ bool ShowDetachedErrorBox(const std::string& text, const std::string& caption) {
       dup2(null, 1);
       dup2(null, 2);
     }
-    setenv(kBoxText, text.c_str(), 1);
-    setenv(kBoxCaption, caption.c_str(), 1);
     char* const argv[] = {const_cast<char*>("vorlash-saver"), nullptr};
-    execv(self, argv);
+    execve(self, argv, environment.data());
     _exit(127);
   }
   int status = 0;
