@@ -1,5 +1,6 @@
 #include "platform/x11/x11_platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,11 @@
 namespace vorlash {
 
 namespace {
+
+// The largest side a drawing window gets, however large its parent: the
+// software rasterizer crashes on drawables of 32767 pixels a side, and GL
+// drivers commonly take no more than this.
+constexpr int kLargestSide = 16384;
 
 constexpr int kGrabAttempts = 50;
 constexpr long kGrabRetryNs = 20L * 1000 * 1000;
@@ -237,6 +243,8 @@ SurfaceSetup X11Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
     attributes.colormap = colormap;
     mask |= CWColormap;
   }
+  width = std::min(width, kLargestSide);
+  height = std::min(height, kLargestSide);
   // X has no empty windows.
   const unsigned int xWidth = width > 0 ? static_cast<unsigned int>(width) : 1;
   const unsigned int xHeight = height > 0 ? static_cast<unsigned int>(height) : 1;
@@ -436,6 +444,8 @@ std::optional<Event> X11Platform::PollEvent() {
 }
 
 bool X11Platform::FollowParent(int width, int height) {
+  width = std::min(width, kLargestSide);
+  height = std::min(height, kLargestSide);
   if (width == size_.width && height == size_.height) return false;
   XErrorTrap trap(display_);
   XResizeWindow(display_, static_cast<Window>(window_), width > 0 ? width : 1,

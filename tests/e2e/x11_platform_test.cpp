@@ -340,6 +340,31 @@ TEST_F(X11PlatformTest, ParentsThatNameNoWindowFail) {
   EXPECT_EQ(platform_.CreateGl(), GlSetup::NoPixelFormat);
 }
 
+// However large the parent grows, the drawing window stops at 16384 a side,
+// where the software rasterizer still draws (32767 crashed it).
+TEST_F(X11PlatformTest, APreviewStopsAtTheLargestSideGlTakes) {
+  const Window parent = MakeParent(0, 0, 20000, 300, 0);
+  ASSERT_EQ(platform_.CreateSurface(SurfaceKind::Preview, parent), SurfaceSetup::Created);
+  EXPECT_EQ(platform_.Size().width, 16384);
+  EXPECT_EQ(platform_.Size().height, 300);
+  platform_.ShowSurface();
+  XResizeWindow(other_, parent, 32767, 32767);
+  XFlush(other_);
+  Event resized{};
+  ASSERT_TRUE(PollUntil(EventKind::SurfaceResized, &resized));
+  EXPECT_EQ(platform_.Size().width, 16384);
+  EXPECT_EQ(platform_.Size().height, 16384);
+  Window root = 0;
+  int x = -1, y = -1;
+  unsigned int width = 0, height = 0, border = 0, depth = 0;
+  ASSERT_TRUE(XGetGeometry(other_, platform_.SurfaceWindow(), &root, &x, &y, &width, &height,
+                           &border, &depth));
+  EXPECT_EQ(std::vector<unsigned>({width, height}), std::vector<unsigned>({16384, 16384}));
+  platform_.DestroySurface();
+  XDestroyWindow(other_, parent);
+  XSync(other_, False);
+}
+
 // A window that takes no drawing child is told too, not ended in silence.
 TEST_F(X11PlatformTest, AParentThatRefusesTheSaversWindowIsTold) {
   XSetWindowAttributes none{};
