@@ -1,0 +1,429 @@
+// The Linux settings store's file handling, on temporary folders: what a
+// rewrite gives the file it leaves, which failures it reports and how it
+// leaves everything as it was, the folders it makes, and the descriptors and
+// accounts it copes with.
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/x11/settings/reg_file_settings_store.h"
+
+namespace vorlash {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kSaverKey[] = "Software\\Kelm\\Vorlash Saver";
+const char kSaverText[] =
+    "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kelm\\Vorlash Saver]\n"
+    "\"UseMirrors\"=dword:00000000\n";
+const uid_t kNobody = 65534;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Every entry under the folder, with a digest of a file's bytes, a link's target and a
+// mode: whatever a failed write might have touched or left behind.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string path = entry.path().string();
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) continue;
+    std::string facts = std::to_string(st.st_mode & 07777) + " ";
+    if (S_ISLNK(st.st_mode)) {
+      facts += "link " + fs::read_symlink(entry.path()).string();
+    } else if (S_ISDIR(st.st_mode)) {
+      facts += "folder";
+    } else {
+      const std::string bytes = ReadAll(path);
+      facts += "file of " + std::to_string(bytes.size()) + " bytes, hash " +
+               std::to_string(std::hash<std::string>()(bytes));
+    }
+    entries[path.substr(folder.size())] = facts;
+  }
+  return entries;
+}
+
+size_t OpenDescriptors() {
+  size_t count = 0;
+  for (auto it = fs::directory_iterator("/proc/self/fd"); it != fs::directory_iterator(); ++it) {
+    ++count;
+  }
+  return count;
+}
+
+// Runs the body in a child process, as "nobody" when the test runs as root
+// (root's access ignores mode bits), and gives its exit code; 10 and above
+// mean the child could not be set up. A CPU-time cap ends a body that spins.
+int InChild(bool asUnprivilegedUser, const std::function<int()>& body) {
+  pid_t child = fork();
+  if (child < 0) return 12;
+  if (child == 0) {
+    struct rlimit cpu = {20, 20};
+    setrlimit(RLIMIT_CPU, &cpu);
+    if (asUnprivilegedUser && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      _exit(10);
+    }
+    _exit(body());
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return 13;
+  if (!WIFEXITED(status)) {
+    ADD_FAILURE() << "the child ended by signal " << WTERMSIG(status);
+    return 14;
+  }
+  return WEXITSTATUS(status);
+}
+
+class SettingsStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "vorlash-store-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    ASSERT_NE(mkdtemp(buffer.data()), nullptr);
+    root_ = buffer.data();
+    folder_ = root_ + "/vorlash-saver";
+    file_ = folder_ + "/settings.reg";
+  }
+
+  void TearDown() override {
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(root_, ignored)) {
+      if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+      }
+    }
+    fs::remove_all(root_, ignored);
+  }
+
+  // Sets a value in a key that may have to be added; false if either fails.
+  static bool SetDword(const std::string& path, const char* subKey, const char* name,
+                       uint32_t value) {
+    RegFileSettingsStore store(path);
+    SettingsKey key = nullptr;
+    if (!store.CreateKey(subKey, &key)) return false;
+    const bool ok = store.SetDwordValue(key, name, value);
+    store.CloseKey(key);
+    return ok;
+  }
+
+  std::string root_, folder_, file_;
+};
+
+// --- what a rewrite leaves ---
+
+TEST_F(SettingsStoreTest, NewFilesArePrivateAndRewritesKeepModeOwnerAndPlace) {
+  ASSERT_TRUE(SetDword(file_, kSaverKey, "UseMirrors", 1));
+  struct stat st;
+  ASSERT_EQ(stat(file_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u) << "a new file is the user's alone";
+
+  // A lock file an earlier version left beside the settings goes with the next write.
+  WriteAll(file_ + ".lock", "");
+  ASSERT_EQ(chmod(file_.c_str(), 0644), 0);
+  const bool asRoot = geteuid() == 0;
+  const gid_t otherGroup = 12345;  // distinct from the owner, so a swap shows
+  if (asRoot) {
+    ASSERT_EQ(chown(file_.c_str(), kNobody, otherGroup), 0);
+  }
+  ASSERT_TRUE(SetDword(file_, kSaverKey, "UseMirrors", 2));
+  ASSERT_EQ(stat(file_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  if (asRoot) {
+    EXPECT_EQ(st.st_uid, kNobody) << "root saving a user's file leaves it the user's";
+    EXPECT_EQ(st.st_gid, otherGroup);
+  }
+  EXPECT_FALSE(fs::exists(file_ + ".lock"));
+
+  // A write that changes nothing leaves the very same file; it is held open
+  // so that a replacement could not be given its inode number.
+  const int held = open(file_.c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_TRUE(SetDword(file_, kSaverKey, "UseMirrors", 2));
+  struct stat after;
+  ASSERT_EQ(stat(file_.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, st.st_ino) << "an unchanged file was replaced";
+  ASSERT_TRUE(SetDword(file_, kSaverKey, "UseMirrors", 3));
+  ASSERT_EQ(stat(file_.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, st.st_ino) << "control: a change replaces the file";
+  close(held);
+}
+
+// --- failures ---
+
+// Each way a write can fail is reported, and leaves every file and folder as
+// it was: no half-written settings, no temporary file, no new folder.
+TEST_F(SettingsStoreTest, FailedWritesReportItAndLeaveEverythingAsItWas) {
+  struct Case {
+    const char* what;
+    std::string path;  // under the case's folder
+    std::function<void(const std::string& base)> prepare;
+    rlim_t fileSizeLimit;  // 0: none
+  };
+  const std::string saverWithPadding =
+      std::string(kSaverText) + "; " + std::string(4000, 'x') + "\n";
+  const Case cases[] = {
+      {"the folder's place is taken by a file", "/blocker/settings.reg",
+       [](const std::string& base) { WriteAll(base + "/blocker", "not a folder\n"); }, 0},
+      {"the settings are a dangling link", "/settings.reg",
+       [](const std::string& base) {
+         symlink((base + "/gone/real.reg").c_str(), (base + "/settings.reg").c_str());
+       },
+       0},
+      {"the temporary file's name would be too long", "/" + std::string(250, 's'),
+       [](const std::string& base) { WriteAll(base + "/" + std::string(250, 's'), kSaverText); },
+       0},
+      {"a file size limit lets only part of the new text be written", "/settings.reg",
+       [&](const std::string& base) { WriteAll(base + "/settings.reg", saverWithPadding); },
+       2048},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string base = root_ + "/case" + std::to_string(index++);
+    ASSERT_EQ(mkdir(base.c_str(), 0700), 0);
+    c.prepare(base);
+    const auto before = Snapshot(base);
+    const int code = InChild(false, [&]() {
+      if (c.fileSizeLimit != 0) {
+        signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+        struct rlimit size = {c.fileSizeLimit, c.fileSizeLimit};
+        if (setrlimit(RLIMIT_FSIZE, &size) != 0) return 11;
+      }
+      return SetDword(base + c.path, kSaverKey, "Added", 7) ? 1 : 0;
+    });
+    ASSERT_LT(code, 10) << "could not set up the child";
+    EXPECT_EQ(code, 0) << "the write reported success";
+    EXPECT_EQ(Snapshot(base), before);
+  }
+}
+
+// A file the user may write but not read is not taken for a missing one that
+// a new file may replace, and a folder the user may not open cannot hold the
+// writers' lock: both refuse every write.
+TEST_F(SettingsStoreTest, FilesThatCannotBeReadOrLockedAreLeftAlone) {
+  struct Case {
+    const char* what;
+    mode_t fileMode;
+    mode_t folderMode;
+  };
+  const Case cases[] = {
+      {"a file the user may only write", 0200, 0700},
+      {"a folder the user may not open", 0600, 0300},
+  };
+  ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mkdir(folder_.c_str(), 0700);
+    WriteAll(file_, kSaverText);
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(folder_.c_str(), kNobody, kNobody), 0);
+      ASSERT_EQ(chown(file_.c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(chmod(file_.c_str(), c.fileMode), 0);
+    ASSERT_EQ(chmod(folder_.c_str(), c.folderMode), 0);
+    const int code = InChild(true, [&]() {
+      if (access(folder_.c_str(), X_OK) != 0) return 11;  // the test's folder is closed to us
+      RegFileSettingsStore store(file_);
+      SettingsKey key = nullptr;
+      if (store.CreateKey("Software\\Added", &key)) return 1;
+      if (SetDword(file_, kSaverKey, "UseMirrors", 1)) return 2;
+      return 0;
+    });
+    if (code >= 10) GTEST_SKIP() << "cannot act as an unprivileged user here (code " << code << ")";
+    EXPECT_EQ(code, 0) << "1: a key was added, 2: a value was set";
+    ASSERT_EQ(chmod(folder_.c_str(), 0700), 0);
+    EXPECT_EQ(ReadAll(file_), kSaverText);
+    EXPECT_EQ(Snapshot(folder_).size(), 1u) << "something was left beside the file";
+  }
+}
+
+// --- the calls themselves ---
+
+TEST_F(SettingsStoreTest, CallsThatCannotWorkAreRefusedAndChangeNothing) {
+  mkdir(folder_.c_str(), 0700);
+  WriteAll(file_, std::string(kSaverText) + "\"One\"=hex:2a\n");
+  const std::string before = ReadAll(file_);
+  RegFileSettingsStore store(file_);
+  EXPECT_FALSE(store.OpenKey(kSaverKey, nullptr));
+  EXPECT_FALSE(store.CreateKey(kSaverKey, nullptr));
+  SettingsKey key = reinterpret_cast<SettingsKey>(1);
+  EXPECT_FALSE(store.CreateKey("\\Software\\Added", &key));
+  EXPECT_EQ(key, nullptr);
+  EXPECT_FALSE(store.SetDwordValue(nullptr, "UseMirrors", 1));
+
+  ASSERT_TRUE(store.OpenKey(kSaverKey, &key));
+  EXPECT_FALSE(store.SetDwordValue(key, "Two\nLines", 1));
+  unsigned char data[4] = {0, 0, 0, 0};
+  EXPECT_FALSE(store.QueryValue(key, "One", data, nullptr)) << "a buffer without a size";
+  EXPECT_TRUE(store.QueryValue(key, "One", nullptr, nullptr)) << "asks only whether it exists";
+  EXPECT_FALSE(store.QueryValue(key, "None", nullptr, nullptr));
+  uint32_t size = sizeof data;
+  ASSERT_TRUE(store.QueryValue(key, "One", data, &size));
+  EXPECT_EQ(size, 1u);
+  EXPECT_EQ(data[0], 0x2a) << "a one-byte value is copied";
+  EXPECT_EQ(ReadAll(file_), before);
+
+  ASSERT_EQ(unlink(file_.c_str()), 0);
+  size = sizeof data;
+  EXPECT_FALSE(store.QueryValue(key, "One", data, &size)) << "the file is gone";
+  store.CloseKey(key);
+}
+
+// errno is looked at only when a call failed: one left at EINTR by an
+// earlier interrupted call takes nothing from what is read.
+TEST_F(SettingsStoreTest, ReadingIgnoresAnErrnoLeftByEarlierCalls) {
+  mkdir(folder_.c_str(), 0700);
+  WriteAll(file_, kSaverText);
+  const int code = InChild(false, [&]() {
+    RegFileSettingsStore store(file_);
+    SettingsKey key = nullptr;
+    errno = EINTR;
+    if (!store.OpenKey(kSaverKey, &key)) return 1;
+    unsigned char data[4];
+    uint32_t size = sizeof data;
+    errno = EINTR;
+    if (!store.QueryValue(key, "UseMirrors", data, &size) || size != 4) return 2;
+    store.CloseKey(key);
+    return 0;
+  });
+  EXPECT_EQ(code, 0) << "1: the key did not open, 2: the value was not read";
+}
+
+TEST_F(SettingsStoreTest, NoDescriptorIsLeftOpen) {
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+  };
+  const Case cases[] = {
+      {"no file", [] {}},
+      {"a folder in the file's place", [&] { mkdir(file_.c_str(), 0700); }},
+      {"a file over the limit",
+       [&] { WriteAll(file_, kSaverText + std::string(kSettingsFileMaxBytes, '\n')); }},
+      {"a good file", [&] { WriteAll(file_, kSaverText); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_);
+    mkdir(folder_.c_str(), 0700);
+    c.prepare();
+    const size_t before = OpenDescriptors();
+    RegFileSettingsStore store(file_);
+    SettingsKey key = nullptr;
+    if (store.OpenKey(kSaverKey, &key)) {
+      uint32_t size = 0;
+      store.QueryValue(key, "UseMirrors", nullptr, &size);
+      store.CloseKey(key);
+    }
+    SetDword(file_, kSaverKey, "UseMirrors", 1);
+    EXPECT_EQ(OpenDescriptors(), before);
+  }
+}
+
+// --- folders ---
+
+// Missing folders are made, but no deeper than 65 at once, and a relative
+// path (a relative HOME gives one) counts from the working folder.
+TEST_F(SettingsStoreTest, MissingFoldersAreMadeWithinADepthLimit) {
+  struct Case {
+    const char* what;
+    std::string path;  // relative to the test's folder
+    bool stored;
+  };
+  std::string deepest;
+  for (int i = 0; i < 65; ++i) deepest += "d/";
+  const Case cases[] = {
+      {"one missing folder more than the limit", "d/" + deepest + "settings.reg", false},
+      {"as many missing folders as the limit", deepest + "settings.reg", true},
+      {"no folder", "settings.reg", true},
+      {"a folder of one letter", "e/settings.reg", true},
+      {"two folders", "f/g/settings.reg", true},
+  };
+  const std::string workingFolder = fs::current_path().string();
+  ASSERT_EQ(chdir(root_.c_str()), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = Snapshot(root_);
+    EXPECT_EQ(SetDword(c.path, kSaverKey, "UseMirrors", 1), c.stored);
+    if (c.stored) {
+      EXPECT_EQ(ReadAll(root_ + "/" + c.path),
+                "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kelm\\Vorlash Saver]\n"
+                "\"UseMirrors\"=dword:00000001\n");
+    } else {
+      EXPECT_EQ(Snapshot(root_), before) << "a folder was made";
+    }
+  }
+  ASSERT_EQ(chdir(workingFolder.c_str()), 0);
+}
+
+// --- where the file lives ---
+
+TEST(DefaultSettingsPathEdgeTest, RootFoldersAndAccountsWithoutAHome) {
+  const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
+  const char* savedHome = std::getenv("HOME");
+  const std::string keepXdg = savedXdg ? savedXdg : "";
+  const std::string keepHome = savedHome ? savedHome : "";
+  struct Case {
+    const char* xdg;   // null: unset
+    const char* home;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/", "/home/u", "/vorlash-saver/settings.reg"},
+      {"//", "/home/u", "/vorlash-saver/settings.reg"},
+      {nullptr, "/", "/.config/vorlash-saver/settings.reg"},
+      {nullptr, "//", "/.config/vorlash-saver/settings.reg"},
+  };
+  for (const Case& c : cases) {
+    c.xdg ? setenv("XDG_CONFIG_HOME", c.xdg, 1) : unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", c.home, 1);
+    EXPECT_EQ(DefaultSettingsPath(), c.expected)
+        << "XDG_CONFIG_HOME=" << (c.xdg ? c.xdg : "(unset)") << " HOME=" << c.home;
+  }
+
+  // A user the password database does not know, as in many containers, has
+  // no home and so no settings file.
+  unsetenv("XDG_CONFIG_HOME");
+  unsetenv("HOME");
+  if (geteuid() == 0) {
+    uid_t unknown = 4000000;
+    while (getpwuid(unknown) != nullptr) ++unknown;
+    const int code = InChild(false, [&]() {
+      if (setgid(unknown) != 0 || setuid(unknown) != 0) return 10;
+      return DefaultSettingsPath().empty() ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+  }
+  savedXdg ? setenv("XDG_CONFIG_HOME", keepXdg.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+  savedHome ? setenv("HOME", keepHome.c_str(), 1) : unsetenv("HOME");
+}
+
+}  // namespace
+}  // namespace vorlash
