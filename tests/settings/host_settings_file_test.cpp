@@ -12,23 +12,15 @@
 
 #include "host/settings.h"
 #include "platform/x11/settings/reg_file_settings_store.h"
+#include "tests/settings/settings_folder.h"
 
 namespace vorlash {
 namespace {
 
-class HostSettingsFileTest : public ::testing::Test {
+class HostSettingsFileTest : public SettingsFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "vorlash-host-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    folder_ = root_ + "/vorlash-saver";
-    file_ = folder_ + "/settings.reg";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
-  }
+  HostSettingsFileTest() : SettingsFolderTest("vorlash-host-settings") {}
+
   void Write(const std::string& text) {
     mkdir(folder_.c_str(), 0700);
     std::ofstream(file_, std::ios::binary) << text;
@@ -37,7 +29,6 @@ class HostSettingsFileTest : public ::testing::Test {
     std::ifstream in(file_, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  std::string root_, folder_, file_;
 };
 
 const char kSystemSection[] =

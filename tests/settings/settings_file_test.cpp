@@ -26,22 +26,13 @@
 #include <vector>
 
 #include "platform/x11/settings/reg_file_settings_store.h"
+#include "tests/settings/settings_folder.h"
 
 namespace vorlash {
 namespace {
 
 const char kSaverKey[] = "Software\\Kelm\\Vorlash Saver";
 const char kSystemKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers";
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -69,24 +60,9 @@ std::string WithBreaks(const std::string& text, const std::string& lineBreak) {
   return out;
 }
 
-class SettingsFileTest : public ::testing::Test {
+class SettingsFileTest : public SettingsFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "vorlash-settings-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-    root_ = buffer.data();
-    folder_ = root_ + "/vorlash-saver";
-    file_ = folder_ + "/settings.reg";
-  }
-
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(root_, ignored);
-  }
+  SettingsFileTest() : SettingsFolderTest("vorlash-settings") {}
 
   void WriteSettings(const std::string& bytes) {
     mkdir(folder_.c_str(), 0700);
@@ -116,7 +92,6 @@ class SettingsFileTest : public ::testing::Test {
     return ok;
   }
 
-  std::string root_, folder_, file_;
 };
 
 std::string Dword(uint32_t v) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/x11/settings/reg_file_settings_store.h"
+#include "tests/settings/settings_folder.h"
 
 namespace vorlash {
 namespace {
@@ -36,16 +37,6 @@ const char kSaverText[] =
     "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kelm\\Vorlash Saver]\n"
     "\"UseMirrors\"=dword:00000000\n";
 const uid_t kNobody = 65534;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Every entry under the folder, with a digest of a file's bytes, a link's target and a
 // mode: whatever a failed write might have touched or left behind.
@@ -101,27 +92,9 @@ int InChild(bool asUnprivilegedUser, const std::function<int()>& body) {
   return WEXITSTATUS(status);
 }
 
-class SettingsStoreTest : public ::testing::Test {
+class SettingsStoreTest : public SettingsFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "vorlash-store-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-    root_ = buffer.data();
-    folder_ = root_ + "/vorlash-saver";
-    file_ = folder_ + "/settings.reg";
-  }
-
-  void TearDown() override {
-    std::error_code ignored;
-    for (const auto& entry : fs::recursive_directory_iterator(root_, ignored)) {
-      if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
-        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-      }
-    }
-    fs::remove_all(root_, ignored);
-  }
+  SettingsStoreTest() : SettingsFolderTest("vorlash-store") {}
 
   // Sets a value in a key that may have to be added; false if either fails.
   static bool SetDword(const std::string& path, const char* subKey, const char* name,
@@ -134,7 +107,6 @@ class SettingsStoreTest : public ::testing::Test {
     return ok;
   }
 
-  std::string root_, folder_, file_;
 };
 
 // --- what a rewrite leaves ---
