@@ -98,7 +98,9 @@ TEST(TranslateEvent, FocusIsLostButNotToGrabsOrPointerFocus) {
     event.xfocus.detail = c.detail;
     const std::optional<Event> e = TranslateEvent(event, kSaver, NoSymbol, kAtoms);
     EXPECT_EQ(e.has_value(), c.lost) << c.type << " " << c.mode << " " << c.detail;
-    if (e) EXPECT_EQ(e->kind, EventKind::ActivationLost);
+    if (e) {
+      EXPECT_EQ(e->kind, EventKind::ActivationLost);
+    }
   }
 }
 
@@ -139,6 +141,8 @@ TEST(TranslateEvent, OnlyTheSaverWindowsOwnEventsCount) {
   key.xkey.window = kSaver + 1;
   EXPECT_FALSE(TranslateEvent(key, kSaver, XK_a, kAtoms));
   EXPECT_FALSE(TranslateEvent(KeyEvent(0), 0, XK_a, kAtoms));
+  key.xkey.window = 0;  // without a saver window nothing counts, not even "window 0"
+  EXPECT_FALSE(TranslateEvent(key, 0, XK_a, kAtoms));
 
   XEvent expose{};
   expose.xexpose.type = Expose;
@@ -157,6 +161,9 @@ TEST(JoinCommandLine, QuotedPathThenEachArgumentAfterOneBlank) {
   const char* empty[] = {"saver", ""};
   EXPECT_EQ(JoinCommandLine(2, empty), "\"saver\" ");
   EXPECT_EQ(JoinCommandLine(0, nullptr), "\"\"");
+  // The count decides, whatever the array holds.
+  EXPECT_EQ(JoinCommandLine(0, alone), "\"\"");
+  EXPECT_EQ(JoinCommandLine(1, nullptr), "\"\"");
 }
 
 }  // namespace
