@@ -55,7 +55,9 @@ TEST(SurfaceMessages, InputBecomesEventsAndKeepsTheDefaultHandling) {
     for (const Row& row : rows) {
       const SurfaceMessage m = TranslateSurfaceMessage(row.message, row.wParam, fullScreen);
       ASSERT_EQ(m.event.has_value(), row.kind.has_value()) << row.message << " " << row.wParam;
-      if (row.kind) EXPECT_EQ(m.event->kind, *row.kind) << row.message;
+      if (row.kind) {
+        EXPECT_EQ(m.event->kind, *row.kind) << row.message;
+      }
       EXPECT_TRUE(m.callDefault) << row.message;
     }
   }
