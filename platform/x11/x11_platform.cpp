@@ -258,9 +258,7 @@ SurfaceSetup X11Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
     // A parent that went away meanwhile is a normal end. Any other refusal
     // (a parent that takes no drawing window, such as an input-only one) is
     // told, where Windows ends without a word.
-    XErrorTrap check(display_);
-    XWindowAttributes still{};
-    if (XGetWindowAttributes(display_, xParent, &still) && !check.Failed()) {
+    if (WindowExists(xParent)) {
       ReportFailure("cannot create the saver's window" +
                         (preview ? " in " + HexWindow(static_cast<unsigned long>(parent))
                                  : std::string()),
@@ -318,13 +316,7 @@ GlSetup X11Platform::CreateGl() {
       XFlush(display);
     }
   } ungrab{display_};
-  {
-    XErrorTrap trap(display_);
-    XWindowAttributes still{};
-    if (!XGetWindowAttributes(display_, static_cast<Window>(window_), &still) || trap.Failed()) {
-      return GlSetup::Failed;
-    }
-  }
+  if (!WindowExists(window_)) return GlSetup::Failed;
   // A driver that refuses EGL a step may still draw through GLX.
   if (eglConfig_ != nullptr && CreateEglContext()) return GlSetup::Ready;
   GLXContext context = glXCreateContext(display_, visual, nullptr, True);
@@ -441,6 +433,12 @@ std::optional<Event> X11Platform::PollEvent() {
     return translated;
   }
   return std::nullopt;
+}
+
+bool X11Platform::WindowExists(unsigned long window) {
+  XErrorTrap trap(display_);
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(display_, static_cast<Window>(window), &attributes) && !trap.Failed();
 }
 
 bool X11Platform::FollowParent(int width, int height) {

@@ -69,6 +69,7 @@ class X11Platform : public Platform {
   void GrabInput();
   unsigned long CursorFor(bool shown);
   // The preview's parent changed size: the window follows it.
+  bool WindowExists(unsigned long window);
   bool FollowParent(int width, int height);
 
   std::string commandLine_;
