@@ -14,21 +14,27 @@ namespace vorlash {
 namespace {
 
 #ifdef _WIN32
-bool PerformanceCounterWorks(LARGE_INTEGER* frequency, LARGE_INTEGER* counter) {
-  return QueryPerformanceFrequency(frequency) && frequency->QuadPart > 0 &&
-         QueryPerformanceCounter(counter);
+// Asked once: a system has the counter or it has not.
+int g_hasCounter = -1;  // not asked yet
+bool HasPerformanceCounter() {
+  if (g_hasCounter < 0) {
+    LARGE_INTEGER f, c;
+    g_hasCounter =
+        QueryPerformanceFrequency(&f) && f.QuadPart > 0 && QueryPerformanceCounter(&c) ? 1 : 0;
+  }
+  return g_hasCounter == 1;
 }
 // Without a performance counter the frequency reads 0, which the renderer
 // takes as milliseconds, and the counter is the tick count: the picture
 // still moves.
 int64_t SystemFrequency() {
-  LARGE_INTEGER f, c;
-  return PerformanceCounterWorks(&f, &c) ? f.QuadPart : 0;
+  LARGE_INTEGER f;
+  return HasPerformanceCounter() && QueryPerformanceFrequency(&f) ? f.QuadPart : 0;
 }
 TickWidener g_ticks{};
 int64_t SystemCounter() {
-  LARGE_INTEGER f, c;
-  if (PerformanceCounterWorks(&f, &c)) return c.QuadPart;
+  LARGE_INTEGER c;
+  if (HasPerformanceCounter() && QueryPerformanceCounter(&c)) return c.QuadPart;
   return WidenTicks(&g_ticks, GetTickCount());
 }
 #else
