@@ -76,6 +76,21 @@ class X11PlatformTest : public ::testing::Test {
     return parent;
   }
 
+  // A window's place and size as the server has them.
+  struct Geometry {
+    bool known = false;
+    int x = -1, y = -1;
+    unsigned int width = 0, height = 0, border = 0;
+  };
+  Geometry GeometryOf(Window window) {
+    Geometry g;
+    Window root = 0;
+    unsigned int depth = 0;
+    g.known = XGetGeometry(other_, window, &root, &g.x, &g.y, &g.width, &g.height, &g.border,
+                           &depth) != 0;
+    return g;
+  }
+
   // The window manager's close, from another program.
   void SendWmClose(Window window) {
     XEvent close{};
@@ -310,14 +325,11 @@ TEST_F(X11PlatformTest, APreviewFillsItsParentsInsideFollowsItsSizeAndGoesWithIt
   ASSERT_TRUE(PollUntil(EventKind::SurfaceResized, &resized));
   EXPECT_EQ(platform_.Size().width, 150);
   EXPECT_EQ(platform_.Size().height, 60);
-  Window root = 0;
-  int x = -1, y = -1;
-  unsigned int width = 0, height = 0, border = 0, depth = 0;
-  ASSERT_TRUE(XGetGeometry(other_, platform_.SurfaceWindow(), &root, &x, &y, &width, &height,
-                           &border, &depth));
-  EXPECT_EQ(std::vector<unsigned>({width, height, border}), std::vector<unsigned>({150, 60, 0}));
-  EXPECT_EQ(x, 0);
-  EXPECT_EQ(y, 0);
+  const Geometry g = GeometryOf(platform_.SurfaceWindow());
+  ASSERT_TRUE(g.known);
+  EXPECT_EQ(std::vector<unsigned>({g.width, g.height, g.border}), std::vector<unsigned>({150, 60, 0}));
+  EXPECT_EQ(g.x, 0);
+  EXPECT_EQ(g.y, 0);
 
   XDestroyWindow(other_, parent);
   Event gone{};
@@ -354,12 +366,9 @@ TEST_F(X11PlatformTest, APreviewStopsAtTheLargestSideGlTakes) {
   ASSERT_TRUE(PollUntil(EventKind::SurfaceResized, &resized));
   EXPECT_EQ(platform_.Size().width, 16384);
   EXPECT_EQ(platform_.Size().height, 16384);
-  Window root = 0;
-  int x = -1, y = -1;
-  unsigned int width = 0, height = 0, border = 0, depth = 0;
-  ASSERT_TRUE(XGetGeometry(other_, platform_.SurfaceWindow(), &root, &x, &y, &width, &height,
-                           &border, &depth));
-  EXPECT_EQ(std::vector<unsigned>({width, height}), std::vector<unsigned>({16384, 16384}));
+  const Geometry g = GeometryOf(platform_.SurfaceWindow());
+  ASSERT_TRUE(g.known);
+  EXPECT_EQ(std::vector<unsigned>({g.width, g.height}), std::vector<unsigned>({16384, 16384}));
   platform_.DestroySurface();
   XDestroyWindow(other_, parent);
   XSync(other_, False);
