@@ -1,7 +1,10 @@
 // Any bytes as the command line: the parser never reads past the text, never
 // overflows, and its answer keeps the rules the rest of the host relies on.
 // The same bytes, split at zero bytes into an argument vector, also go
-// through the Linux join, whose program path must never change the answer.
+// through the Linux join, whose program path must never change the answer,
+// and through the X hack options in front of it, with and without
+// XSCREENSAVER_WINDOW.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,10 +13,12 @@
 
 #include "host/command_line.h"
 #include "platform/x11/command_line.h"
+#include "platform/x11/hack_options.h"
 #include "tests/host/fake_platform.h"
 
 namespace {
 
+using vorlash::HackCommand;
 using vorlash::ParsedCommandLine;
 using vorlash::testing::FakePlatform;
 
@@ -53,6 +58,58 @@ bool Same(const ParsedCommandLine& a, const ParsedCommandLine& b) {
   return a.mode == b.mode && a.window == b.window;
 }
 
+bool IsTakenOut(const std::string& arg) {
+  for (const char* option : {"fps", "mirrors", "no-mirrors"}) {
+    if (arg == std::string("-") + option || arg == std::string("--") + option) return true;
+  }
+  return false;
+}
+
+// The hack options, then the Windows grammar with what they leave, as the
+// program's start does.
+void CheckHackCommand(const std::vector<std::string>& args, const char* environmentWindow) {
+  const HackCommand command = vorlash::ParseHackCommand(args, environmentWindow);
+  Require(command.action >= HackCommand::WindowsGrammar &&
+          command.action <= HackCommand::BadUsage);
+  Require(command.error.empty() == (command.action != HackCommand::BadUsage));
+  Require(command.mirrorsOverride >= -1 && command.mirrorsOverride <= 1);
+  if (command.hostOwnsInput || command.action == HackCommand::DrawIntoRoot) {
+    Require(command.hostOwnsInput && (command.action == HackCommand::DrawIntoRoot ||
+                                      command.action == HackCommand::DrawIntoWindow));
+  }
+  if (command.action == HackCommand::DrawIntoWindow) {
+    // A window is never 0, and reads back the same in decimal.
+    uint32_t again = 0;
+    Require(command.window != 0);
+    Require(vorlash::ParseWindowId(std::to_string(command.window), &again) &&
+            again == command.window);
+  }
+  if (command.action != HackCommand::WindowsGrammar) return;
+
+  // What is handed on is argv in order, less only the drawing options.
+  size_t next = 0;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (next < command.windowsArguments.size() && command.windowsArguments[next] == args[i]) {
+      ++next;
+    } else {
+      Require(i > 0 && IsTakenOut(args[i]));
+    }
+  }
+  Require(next == command.windowsArguments.size());
+
+  std::vector<const char*> argv;
+  for (const std::string& arg : command.windowsArguments) argv.push_back(arg.c_str());
+  const std::string line =
+      vorlash::JoinCommandLine(static_cast<int>(argv.size()), argv.data());
+  const std::string decimal = vorlash::DecimalWindowNumbers(line);
+  if (decimal != line) {
+    // Only a hex number was written in decimal: the text before it stays.
+    const size_t at = std::min(line.find("0x"), line.find("0X"));
+    Require(at != std::string::npos && decimal.compare(0, at, line, 0, at) == 0);
+  }
+  CheckedParse(decimal);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -82,5 +139,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ParsedCommandLine plain = CheckedParse(
       vorlash::JoinCommandLine(static_cast<int>(argv.size()), argv.data()));
   Require(Same(joined, plain));
+
+  // The last piece also as XSCREENSAVER_WINDOW, with the others as argv.
+  const std::string environmentWindow = pieces.back();
+  pieces[0] = "/usr/bin/vorlash-saver";
+  CheckHackCommand(pieces, nullptr);
+  pieces.pop_back();
+  CheckHackCommand(pieces, environmentWindow.c_str());
   return 0;
 }
