@@ -56,6 +56,11 @@ TEST(EglConfigRule, ThePreferredVisualThenDepth24ThenTrueColorThenTheFewestBits)
       {0x7fff, 5}, // no such visual: the same
   };
   for (const Case& c : cases) EXPECT_EQ(Rank(configs, c.preferred), c.expected) << std::hex << c.preferred;
+
+  // The first config can win, and a later one must do better, not as well,
+  // to take its place: EGL lists its configs best first.
+  EXPECT_EQ(Rank({Drawable(0x25), Drawable(0x21), Drawable(0x25, 16)}, 0x25), 0);
+  EXPECT_EQ(Rank({Drawable(0x21, 16), Drawable(0x25), Drawable(0x25)}, 0x25), 1);
 }
 
 TEST(EglConfigRule, OnlyWindowConfigsForDesktopGlInRgbOnTheMainPlaneOfAUsableVisual) {
