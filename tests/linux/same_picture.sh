@@ -28,6 +28,15 @@ shot() {
     return 1
   fi
   import -window root "$E2E_TMP/$1-$2.png"
+  # Each through its own driver: a failing EGL step falls back to GLX, which
+  # would otherwise pass for EGL here.
+  local maps
+  maps=$(cat "/proc/$SAVER_PID/maps")
+  if [ "$1" = egl ] && { ! grep -q libEGL_mesa <<<"$maps" || grep -q libGLX_mesa <<<"$maps"; }; then
+    fail "frame $2: the saver did not draw through EGL"
+  elif [ "$1" = glx ] && ! grep -q libGLX_mesa <<<"$maps"; then
+    fail "frame $2: the saver did not draw through GLX"
+  fi
   kill -KILL "$SAVER_PID" 2>/dev/null
   wait "$SAVER_PID" 2>/dev/null
   return 0
