@@ -1,5 +1,9 @@
 // vorlash-saver: the kaleidoscope screen saver for X11.
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -75,9 +79,23 @@ std::string QuotedProgram(const char* path) {
   return quoted + "\"";
 }
 
+// A daemon may start the saver with its standard descriptors closed. The
+// wake pipe and the X connection would then take their numbers, and a
+// message on standard error would go into the X connection (which then hung
+// at exit) or wake the dialog as a signal does.
+void OpenClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is this one.
+    const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened > 2) close(opened);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenClosedStandardDescriptors();
   int boxExit = 0;
   if (vorlash::RunAsDetachedErrorBox(&boxExit)) return boxExit;
 

@@ -2,7 +2,8 @@
 # The X screen-saver hack options of the real program under Xvfb:
 # --window-id into a window the test made, the picture following a parent
 # that is resized, --root with and without XSCREENSAVER_WINDOW, the bare
-# environment window, --fps, and a window id that names no window.
+# environment window, --fps, and a window id that names no window (also
+# with the standard descriptors closed).
 here=$(dirname "$0")
 . "$here/../e2e/lib.sh"
 use_private_display
@@ -131,5 +132,15 @@ for args in "--window-id 0x7ffffff" "/p 0x7ffffff"; do
   fi
   [ "$(saver_windows_left)" = 0 ] && pass "$args: no window left" || fail "$args: a window is left"
 done
+
+# --- started with its standard descriptors closed, as a daemon may ---
+# Its message must not land in the X connection, which hung it at exit.
+"$VORLASH_SAVER" --window-id 0x7ffffff <&- >&- 2>&- 4>&- &
+SAVER_PID=$!
+if wait_saver_exit 10 && [ "$SAVER_RC" = 1 ]; then
+  pass "with standard input, output and error closed: exit code 1"
+else
+  fail "with standard input, output and error closed: exit code $SAVER_RC"
+fi
 
 finish
