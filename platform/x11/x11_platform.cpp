@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include <EGL/egl.h>
 #include <GL/glx.h>
@@ -48,6 +49,38 @@ std::string NoDisplayCause() {
   const char* name = XDisplayName(nullptr);
   if (name == nullptr || name[0] == '\0') return "DISPLAY is not set";
   return std::string("cannot open the X display \"") + name + "\"";
+}
+
+// The window's colormap. A DirectColor visual looks each channel of a pixel
+// up in the colormap, and an empty one shows everything black; a linear ramp
+// shows what GL drew, as a TrueColor visual does.
+Colormap CreateSaverColormap(Display* display, Window root, const XVisualInfo& visual) {
+  if (visual.c_class != DirectColor) {
+    return XCreateColormap(display, root, visual.visual, AllocNone);
+  }
+  const Colormap colormap = XCreateColormap(display, root, visual.visual, AllocAll);
+  const struct {
+    unsigned long mask;
+    char flag;
+  } channels[] = {{visual.red_mask, DoRed}, {visual.green_mask, DoGreen}, {visual.blue_mask, DoBlue}};
+  std::vector<XColor> cells;
+  for (const auto& channel : channels) {
+    if (channel.mask == 0) continue;
+    int shift = 0;
+    while (((channel.mask >> shift) & 1u) == 0) ++shift;
+    const unsigned long levels =
+        std::min((channel.mask >> shift) + 1, static_cast<unsigned long>(visual.colormap_size));
+    for (unsigned long level = 0; level < levels; ++level) {
+      XColor cell{};
+      cell.pixel = level << shift;
+      cell.red = cell.green = cell.blue =
+          static_cast<unsigned short>(levels > 1 ? level * 65535u / (levels - 1) : 65535u);
+      cell.flags = channel.flag;
+      cells.push_back(cell);
+    }
+  }
+  if (!cells.empty()) XStoreColors(display, colormap, cells.data(), static_cast<int>(cells.size()));
+  return colormap;
 }
 
 void SleepNs(long nanoseconds) {
@@ -239,7 +272,7 @@ SurfaceSetup X11Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
   if (visual != nullptr) {
     xVisual = visual->visual;
     depth = visual->depth;
-    colormap = XCreateColormap(display_, RootWindow(display_, screen), xVisual, AllocNone);
+    colormap = CreateSaverColormap(display_, RootWindow(display_, screen), *visual);
     attributes.colormap = colormap;
     mask |= CWColormap;
   }
@@ -364,6 +397,12 @@ void X11Platform::ShowSurface() {
     covers_->Create(display_, screen_, OtherMonitorAreas(display_, screen_, primary),
                     CursorFor(cursorShown_));
     XMapRaised(display_, static_cast<Window>(window_));
+    // The screen is the saver's: no window manager installs the colormap of
+    // a window it does not manage, and a DirectColor one shows only when
+    // installed.
+    if (visual_ != nullptr && static_cast<XVisualInfo*>(visual_)->c_class == DirectColor) {
+      XInstallColormap(display_, static_cast<Colormap>(colormap_));
+    }
     // A grab waits for the server to map and paint the window; made after
     // the first frame, that wait does not hold the picture back.
     grabPending_ = true;

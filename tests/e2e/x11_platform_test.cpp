@@ -374,6 +374,75 @@ TEST_F(X11PlatformTest, APreviewStopsAtTheLargestSideGlTakes) {
   XSync(other_, False);
 }
 
+// A DirectColor window shows GL's pixels through its colormap, channel by
+// channel: a preview in a DirectColor parent, whose visual it prefers, gets a
+// linear ramp there, where an empty colormap showed every pixel black.
+TEST_F(X11PlatformTest, ADirectColorSurfaceShowsItsPixelsThroughALinearRamp) {
+  XVisualInfo pattern{};
+  pattern.screen = DefaultScreen(other_);
+  pattern.c_class = DirectColor;
+  pattern.depth = 24;
+  int count = 0;
+  XVisualInfo* direct = XGetVisualInfo(
+      other_, VisualScreenMask | VisualClassMask | VisualDepthMask, &pattern, &count);
+  ASSERT_NE(direct, nullptr) << "Xvfb offers DirectColor at depth 24";
+  ASSERT_EQ(std::vector<unsigned long>({direct->red_mask, direct->green_mask, direct->blue_mask}),
+            std::vector<unsigned long>({0xff0000, 0xff00, 0xff}));
+  XSetWindowAttributes attributes{};
+  attributes.colormap =
+      XCreateColormap(other_, DefaultRootWindow(other_), direct->visual, AllocNone);
+  attributes.override_redirect = True;
+  const Window parent = XCreateWindow(other_, DefaultRootWindow(other_), 0, 0, 64, 48, 0,
+                                      direct->depth, InputOutput, direct->visual,
+                                      CWColormap | CWBorderPixel | CWOverrideRedirect, &attributes);
+  XMapWindow(other_, parent);
+  XSync(other_, False);
+
+  ASSERT_EQ(platform_.CreateSurface(SurfaceKind::Preview, parent), SurfaceSetup::Created);
+  XWindowAttributes saver{};
+  ASSERT_NE(XGetWindowAttributes(other_, platform_.SurfaceWindow(), &saver), 0);
+  ASSERT_EQ(XVisualIDFromVisual(saver.visual), direct->visualid);
+  // Black, a red, a grey and white as GL writes them.
+  XColor cells[4] = {};
+  const unsigned long pixels[4] = {0x000000, 0x400000, 0x808080, 0xffffff};
+  for (int i = 0; i < 4; ++i) cells[i].pixel = pixels[i];
+  XQueryColors(other_, saver.colormap, cells, 4);
+  const std::vector<unsigned short> shown = {
+      cells[0].red, cells[0].green, cells[0].blue, cells[1].red, cells[1].green, cells[1].blue,
+      cells[2].red, cells[2].green, cells[2].blue, cells[3].red, cells[3].green, cells[3].blue};
+  EXPECT_EQ(shown, std::vector<unsigned short>({0, 0, 0, 0x4040, 0, 0, 0x8080, 0x8080, 0x8080,
+                                                0xffff, 0xffff, 0xffff}));
+  platform_.DestroySurface();
+  XDestroyWindow(other_, parent);
+  XFreeColormap(other_, attributes.colormap);
+  XFree(direct);
+  XSync(other_, False);
+}
+
+// On a screen whose own visual is DirectColor (Xvfb -cc 5, run by its own
+// test entry), the full-screen window takes it, and its ramp shows only when
+// installed: no window manager installs it for a window it does not manage.
+TEST_F(X11PlatformTest, AFullScreenSurfaceOnADirectColorScreenInstallsItsRamp) {
+  if (DefaultVisual(other_, DefaultScreen(other_))->c_class != DirectColor) {
+    GTEST_SKIP() << "the screen's visual is not DirectColor";
+  }
+  ASSERT_EQ(platform_.CreateSurface(SurfaceKind::FullScreen, kNoWindow), SurfaceSetup::Created);
+  XWindowAttributes saver{};
+  ASSERT_NE(XGetWindowAttributes(other_, platform_.SurfaceWindow(), &saver), 0);
+  EXPECT_FALSE(saver.map_installed);
+  platform_.ShowSurface();
+  XSync(other_, False);
+  ASSERT_NE(XGetWindowAttributes(other_, platform_.SurfaceWindow(), &saver), 0);
+  EXPECT_EQ(saver.visual->c_class, DirectColor);
+  EXPECT_TRUE(saver.map_installed);
+  XColor grey{};
+  grey.pixel = 0x808080;
+  XQueryColors(other_, saver.colormap, &grey, 1);
+  EXPECT_EQ(grey.green, 0x8080);
+  platform_.DestroySurface();
+  XSync(other_, False);
+}
+
 // A window that takes no drawing child is told too, not ended in silence.
 TEST_F(X11PlatformTest, AParentThatRefusesTheSaversWindowIsTold) {
   XSetWindowAttributes none{};
