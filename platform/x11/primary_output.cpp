@@ -1,5 +1,7 @@
 #include "platform/x11/primary_output.h"
 
+#include <algorithm>
+
 #include <X11/extensions/Xrandr.h>
 
 namespace vorlash {
@@ -41,6 +43,22 @@ bool FromPrimaryOutput(Display* display, Window root, ScreenArea* area) {
   return found;
 }
 
+// RandR takes monitors anywhere, even off the X screen. A primary monitor
+// partly off it is drawn where the two overlap; one wholly off it would
+// leave nothing to draw on, and counts as none.
+bool ClipToScreen(const ScreenArea& screen, ScreenArea* area) {
+  const long left = std::max<long>(area->x, screen.x);
+  const long top = std::max<long>(area->y, screen.y);
+  const long right = std::min<long>(static_cast<long>(area->x) + area->width,
+                                    static_cast<long>(screen.x) + screen.width);
+  const long bottom = std::min<long>(static_cast<long>(area->y) + area->height,
+                                     static_cast<long>(screen.y) + screen.height);
+  if (right <= left || bottom <= top) return false;
+  *area = ScreenArea{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                     static_cast<int>(bottom - top)};
+  return true;
+}
+
 }  // namespace
 
 ScreenArea PrimaryScreenArea(Display* display, int screen) {
@@ -52,9 +70,17 @@ ScreenArea PrimaryScreenArea(Display* display, int screen) {
     return area;
   }
   const int version = major * 100 + minor;
-  if (version >= 105 && FromMonitors(display, root, &area)) return area;
-  if (version >= 103 && FromPrimaryOutput(display, root, &area)) return area;
-  return area;
+  const ScreenArea whole = area;
+  ScreenArea primary = whole;
+  if (version >= 105 && FromMonitors(display, root, &primary) && ClipToScreen(whole, &primary)) {
+    return primary;
+  }
+  primary = whole;
+  if (version >= 103 && FromPrimaryOutput(display, root, &primary) &&
+      ClipToScreen(whole, &primary)) {
+    return primary;
+  }
+  return whole;
 }
 
 }  // namespace vorlash

@@ -9,10 +9,12 @@
 #include <EGL/egl.h>
 #include <X11/Xatom.h>
 #include <GL/glx.h>
+#include <X11/extensions/Xrandr.h>
 
 #include "platform/x11/egl_config.h"
 #include "platform/x11/glx_visual.h"
 #include "platform/x11/failure_report.h"
+#include "platform/x11/primary_output.h"
 #include "platform/x11/x11_platform.h"
 #include "platform/x11/xlib.h"
 
@@ -122,6 +124,46 @@ TEST_F(X11PlatformTest, OneFullScreenSurfaceOverThePrimaryScreenWithGl) {
   platform_.Swap();
   platform_.DestroySurface();
   platform_.ReleaseGl();
+}
+
+// RandR takes a primary monitor anywhere: the saver draws where it overlaps
+// the X screen, and on the whole screen when it lies wholly off it.
+TEST_F(X11PlatformTest, APrimaryMonitorCountsWhereItOverlapsTheScreen) {
+  const int screen = DefaultScreen(other_);
+  ASSERT_EQ(DisplayWidth(other_, screen), 640);
+  ASSERT_EQ(DisplayHeight(other_, screen), 480);
+  struct Case {
+    int x, y, width, height;
+    std::vector<int> expected;  // x, y, width, height
+  } cases[] = {
+      {100, 50, 200, 100, {100, 50, 200, 100}},  // inside: as it is
+      {440, 0, 400, 300, {440, 0, 200, 300}},    // past the right edge
+      {-100, -50, 300, 200, {0, 0, 200, 150}},   // before the top left corner
+      {0, 300, 640, 300, {0, 300, 640, 180}},    // past the bottom
+      {700, 0, 400, 300, {0, 0, 640, 480}},      // wholly off: the whole screen
+      {0, -300, 640, 300, {0, 0, 640, 480}},     // touching the edge only: the same
+  };
+  const Atom name = XInternAtom(other_, "VORLASH_TEST_PRIMARY", False);
+  for (const Case& c : cases) {
+    XRRMonitorInfo* monitor = XRRAllocateMonitor(other_, 0);
+    ASSERT_NE(monitor, nullptr);
+    monitor->name = name;
+    monitor->primary = True;
+    monitor->x = c.x;
+    monitor->y = c.y;
+    monitor->width = c.width;
+    monitor->height = c.height;
+    monitor->mwidth = c.width / 4;
+    monitor->mheight = c.height / 4;
+    XRRSetMonitor(other_, DefaultRootWindow(other_), monitor);
+    XRRFreeMonitors(monitor);
+    XSync(other_, False);
+    const ScreenArea area = PrimaryScreenArea(other_, screen);
+    XRRDeleteMonitor(other_, DefaultRootWindow(other_), name);
+    XSync(other_, False);
+    EXPECT_EQ(std::vector<int>({area.x, area.y, area.width, area.height}), c.expected)
+        << c.width << "x" << c.height << "+" << c.x << "+" << c.y;
+  }
 }
 
 // The visual rule over every visual of the screen, asked the long way: a
