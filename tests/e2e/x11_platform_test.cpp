@@ -202,25 +202,27 @@ VisualID VisualByTheRule(Display* display, VisualID preferred) {
 }
 
 TEST_F(X11PlatformTest, TheSaverVisualFollowsTheRuleWhateverIsPreferred) {
-  // The screen's own visual, one that cannot be drawn in double-buffered
-  // and so must be passed over, and an id no visual has.
+  // Each of the screen's visuals (among them a DirectColor one, and one that
+  // cannot be drawn in double-buffered and so must be passed over), and an id
+  // no visual has.
   XVisualInfo pattern{};
   pattern.screen = DefaultScreen(other_);
   int count = 0;
   XVisualInfo* visuals = XGetVisualInfo(other_, VisualScreenMask, &pattern, &count);
   ASSERT_NE(visuals, nullptr);
-  VisualID singleBuffered = 0;
-  for (int i = 0; i < count && singleBuffered == 0; ++i) {
+  std::vector<VisualID> ids = {VisualID{0x7fffffff}};
+  bool singleBuffered = false, directColor = false;
+  for (int i = 0; i < count; ++i) {
     int value = 1;
-    if (glXGetConfig(other_, &visuals[i], GLX_DOUBLEBUFFER, &value) == 0 && value == 0) {
-      singleBuffered = visuals[i].visualid;
-    }
+    singleBuffered |= glXGetConfig(other_, &visuals[i], GLX_DOUBLEBUFFER, &value) == 0 && value == 0;
+    directColor |= visuals[i].c_class == DirectColor;
+    ids.push_back(visuals[i].visualid);
   }
   XFree(visuals);
-  ASSERT_NE(singleBuffered, 0u) << "the server offers no single-buffered visual to pass over";
+  ASSERT_TRUE(singleBuffered) << "the server offers no single-buffered visual to pass over";
+  ASSERT_TRUE(directColor) << "the server offers no DirectColor visual";
 
-  const VisualID own = XVisualIDFromVisual(DefaultVisual(other_, DefaultScreen(other_)));
-  for (const VisualID preferred : {own, singleBuffered, VisualID{0x7fffffff}}) {
+  for (const VisualID preferred : ids) {
     XVisualInfo* chosen = ChooseSaverVisual(other_, DefaultScreen(other_), preferred);
     ASSERT_NE(chosen, nullptr) << std::hex << preferred;
     EXPECT_EQ(chosen->visualid, VisualByTheRule(other_, preferred)) << std::hex << preferred;
