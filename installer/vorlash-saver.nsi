@@ -95,7 +95,9 @@ SectionEnd
 
 Section "Uninstall"
   !insertmacro NativeView
-  Delete "$SYSDIR\vorlash.scr"
+  ; A saver still running (a preview in the display settings) holds its file
+  ; open: it then goes at the next start of the system, not never.
+  Delete /REBOOTOK "$SYSDIR\vorlash.scr"
   ; The saver's own settings go; the system's ("Password Delay", "Mouse
   ; Threshold") belong to every saver and stay.
   DeleteRegKey HKCU "${SAVER_KEY}"
