@@ -169,8 +169,15 @@ std::optional<Event> Win32Platform::PollEvent() {
       // The look ran the procedure on what other threads sent meanwhile
       // (the activation going to another program, a close from another
       // process): their events are answered now, not after a frame.
-      if (events_.empty()) return std::nullopt;
-      continue;
+      if (!events_.empty()) continue;
+      // A host that ends without destroying its window (one that crashed
+      // or was killed) takes the preview's window with it, and the system
+      // need not tell the preview: it would draw on, unseen, for ever.
+      if (window_ != nullptr && !fullScreen_ && !IsWindow(window_)) {
+        window_ = nullptr;
+        return Event{EventKind::SurfaceGone};
+      }
+      return std::nullopt;
     }
     if (msg.message == WM_QUIT) return Event{EventKind::Quit};
     // Every message, so that key presses also make their character messages.

@@ -2,6 +2,11 @@
    starts the saver with "/p <window>", and reports on the child it makes.
 
    Usage: preview_host <saver> <x> <y> <width> <height> <seconds>
+          preview_host --orphan <saver>
+   The second form is a host that dies without destroying its window: the
+   window lives in a process of its own (preview_host --window), which is
+   killed once the saver draws in it; it prints exit=<code> when the saver
+   ended within 10 s, else alive=yes, and answers 0 only for exit=0.
 
    Prints key=value lines on standard output:
      parent=<w>x<h>                outer size of the parent window
@@ -44,6 +49,63 @@ static void PostCloseInputs(HWND child) {
   PostMessageA(child, WM_NCACTIVATE, FALSE, 0);
 }
 
+/* --window: a window to host a preview, until killed. */
+static int WindowOnly(void) {
+  HWND window = CreateWindowExA(0, "STATIC", "Orphaned host", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                20, 20, 240, 180, NULL, NULL, GetModuleHandleA(NULL), NULL);
+  if (!window) return 2;
+  for (;;) Pump(1000);
+}
+
+static int Orphan(const char* saver) {
+  char commandLine[MAX_PATH + 64];
+  STARTUPINFOA startup;
+  PROCESS_INFORMATION host, process;
+  HWND parent = NULL, child = NULL;
+  DWORD exitCode = 1;
+  int i;
+
+  memset(&startup, 0, sizeof startup);
+  startup.cb = sizeof startup;
+  commandLine[0] = '"';
+  GetModuleFileNameA(NULL, commandLine + 1, MAX_PATH);
+  strcat(commandLine, "\" --window");
+  if (!CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &host)) {
+    return 2;
+  }
+  for (i = 0; i < 300 && !parent; ++i) {
+    Pump(100);
+    parent = FindWindowA("STATIC", "Orphaned host");
+  }
+  if (!parent) {
+    TerminateProcess(host.hProcess, 1);
+    return 2;
+  }
+  snprintf(commandLine, sizeof commandLine, "\"%s\" /p %lu", saver,
+           (unsigned long)(ULONG_PTR)parent);
+  if (!CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
+    TerminateProcess(host.hProcess, 1);
+    return 2;
+  }
+  for (i = 0; i < 300 && !child; ++i) {
+    Pump(100);
+    child = FindWindowExA(parent, NULL, "OpenGL", "SaverWindow");
+  }
+  if (child) Pump(1000); /* a few frames */
+  TerminateProcess(host.hProcess, 1);
+  WaitForSingleObject(host.hProcess, INFINITE);
+  if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) {
+    printf("alive=yes\n");
+    fflush(stdout);
+    TerminateProcess(process.hProcess, 1);
+    return 1;
+  }
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  printf("%sexit=%lu\n", child ? "" : "child=none\n", exitCode);
+  fflush(stdout);
+  return child && exitCode == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
   WNDCLASSA windowClass;
   HWND parent, child = NULL;
@@ -55,6 +117,8 @@ int main(int argc, char** argv) {
   DWORD waited, exitCode = 1;
   int ok = 1, seconds, i;
 
+  if (argc == 2 && strcmp(argv[1], "--window") == 0) return WindowOnly();
+  if (argc == 3 && strcmp(argv[1], "--orphan") == 0) return Orphan(argv[2]);
   if (argc != 7) {
     fprintf(stderr, "usage: preview_host <saver> <x> <y> <width> <height> <seconds>\n");
     return 2;
