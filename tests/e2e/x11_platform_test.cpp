@@ -3,7 +3,9 @@
 // second connection plays the other programs on the desktop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <EGL/egl.h>
@@ -93,6 +95,27 @@ class X11PlatformTest : public ::testing::Test {
     return g;
   }
 
+  // A RandR monitor of the test's own, as a desktop with several has.
+  void SetMonitor(const char* name, bool primary, int x, int y, int width, int height) {
+    XRRMonitorInfo* monitor = XRRAllocateMonitor(other_, 0);
+    ASSERT_NE(monitor, nullptr);
+    monitor->name = XInternAtom(other_, name, False);
+    monitor->primary = primary;
+    monitor->x = x;
+    monitor->y = y;
+    monitor->width = width;
+    monitor->height = height;
+    monitor->mwidth = width / 4;
+    monitor->mheight = height / 4;
+    XRRSetMonitor(other_, DefaultRootWindow(other_), monitor);
+    XRRFreeMonitors(monitor);
+    XSync(other_, False);
+  }
+  void DeleteMonitor(const char* name) {
+    XRRDeleteMonitor(other_, DefaultRootWindow(other_), XInternAtom(other_, name, False));
+    XSync(other_, False);
+  }
+
   // The window manager's close, from another program.
   void SendWmClose(Window window) {
     XEvent close{};
@@ -141,28 +164,66 @@ TEST_F(X11PlatformTest, APrimaryMonitorCountsWhereItOverlapsTheScreen) {
       {-100, -50, 300, 200, {0, 0, 200, 150}},   // before the top left corner
       {0, 300, 640, 300, {0, 300, 640, 180}},    // past the bottom
       {700, 0, 400, 300, {0, 0, 640, 480}},      // wholly off: the whole screen
-      {0, -300, 640, 300, {0, 0, 640, 480}},     // touching the edge only: the same
+      {0, -300, 640, 300, {0, 0, 640, 480}},     // touching the top edge only: the same
+      {640, 0, 100, 100, {0, 0, 640, 480}},      // touching the right edge only: the same
   };
-  const Atom name = XInternAtom(other_, "VORLASH_TEST_PRIMARY", False);
   for (const Case& c : cases) {
-    XRRMonitorInfo* monitor = XRRAllocateMonitor(other_, 0);
-    ASSERT_NE(monitor, nullptr);
-    monitor->name = name;
-    monitor->primary = True;
-    monitor->x = c.x;
-    monitor->y = c.y;
-    monitor->width = c.width;
-    monitor->height = c.height;
-    monitor->mwidth = c.width / 4;
-    monitor->mheight = c.height / 4;
-    XRRSetMonitor(other_, DefaultRootWindow(other_), monitor);
-    XRRFreeMonitors(monitor);
-    XSync(other_, False);
+    SetMonitor("VORLASH_TEST_PRIMARY", true, c.x, c.y, c.width, c.height);
     const ScreenArea area = PrimaryScreenArea(other_, screen);
-    XRRDeleteMonitor(other_, DefaultRootWindow(other_), name);
-    XSync(other_, False);
+    DeleteMonitor("VORLASH_TEST_PRIMARY");
     EXPECT_EQ(std::vector<int>({area.x, area.y, area.width, area.height}), c.expected)
         << c.width << "x" << c.height << "+" << c.x << "+" << c.y;
+  }
+}
+
+// The saver's covers on the root, each as "x,y,width,height", in any order.
+std::vector<std::string> CoversOnTheRoot(Display* display) {
+  std::vector<std::string> covers;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+    return covers;
+  }
+  for (unsigned int i = 0; i < count; ++i) {
+    char* name = nullptr;
+    if (XFetchName(display, children[i], &name) && name != nullptr &&
+        std::string(name) == "SaverCover") {
+      int x = 0, y = 0;
+      unsigned int width = 0, height = 0, border = 0, depth = 0;
+      XGetGeometry(display, children[i], &root, &x, &y, &width, &height, &border, &depth);
+      covers.push_back(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(width) +
+                       "," + std::to_string(height) + (border != 0 ? " with a border" : ""));
+    }
+    if (name != nullptr) XFree(name);
+  }
+  if (children != nullptr) XFree(children);
+  std::sort(covers.begin(), covers.end());
+  return covers;
+}
+
+// Every monitor but the primary one goes black under a cover of its own
+// size, shown with the saver's window and gone with it. A monitor that
+// shows part of the primary one only (a mirror) needs none; one that
+// overlaps it only in part gets one, under the saver's window.
+TEST_F(X11PlatformTest, TheOtherMonitorsGetCoversOfTheirSizeThatGoWithTheSurface) {
+  SetMonitor("VORLASH_TEST_MAIN", true, 0, 0, 320, 240);
+  SetMonitor("VORLASH_TEST_SIDE", false, 320, 0, 320, 240);
+  SetMonitor("VORLASH_TEST_MIRROR", false, 0, 0, 160, 120);
+  SetMonitor("VORLASH_TEST_MIRROR_EDGE", false, 160, 120, 160, 120);
+  SetMonitor("VORLASH_TEST_OVERLAP", false, 160, 240, 320, 240);
+  ASSERT_EQ(platform_.CreateSurface(SurfaceKind::FullScreen, kNoWindow), SurfaceSetup::Created);
+  EXPECT_EQ(CoversOnTheRoot(other_), std::vector<std::string>()) << "none before it is shown";
+  platform_.ShowSurface();
+  XSync(other_, False);
+  // The screen's own monitor, the whole screen, holds more than the primary.
+  EXPECT_EQ(CoversOnTheRoot(other_),
+            std::vector<std::string>({"0,0,640,480", "160,240,320,240", "320,0,320,240"}));
+  platform_.DestroySurface();
+  XSync(other_, False);
+  EXPECT_EQ(CoversOnTheRoot(other_), std::vector<std::string>());
+  for (const char* name : {"VORLASH_TEST_MAIN", "VORLASH_TEST_SIDE", "VORLASH_TEST_MIRROR",
+                           "VORLASH_TEST_MIRROR_EDGE", "VORLASH_TEST_OVERLAP"}) {
+    DeleteMonitor(name);
   }
 }
 
