@@ -191,8 +191,11 @@ std::vector<std::string> CoversOnTheRoot(Display* display) {
       int x = 0, y = 0;
       unsigned int width = 0, height = 0, border = 0, depth = 0;
       XGetGeometry(display, children[i], &root, &x, &y, &width, &height, &border, &depth);
+      XWindowAttributes attributes{};
+      XGetWindowAttributes(display, children[i], &attributes);
       covers.push_back(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(width) +
-                       "," + std::to_string(height) + (border != 0 ? " with a border" : ""));
+                       "," + std::to_string(height) + (border != 0 ? " with a border" : "") +
+                       (attributes.override_redirect ? "" : " managed"));
     }
     if (name != nullptr) XFree(name);
   }
@@ -202,7 +205,8 @@ std::vector<std::string> CoversOnTheRoot(Display* display) {
 }
 
 // Every monitor but the primary one goes black under a cover of its own
-// size, shown with the saver's window and gone with it. A monitor that
+// size, out of any window manager's hands, shown with the saver's window
+// and gone with it. A monitor that
 // shows part of the primary one only (a mirror) needs none; one that
 // overlaps it only in part gets one, under the saver's window.
 TEST_F(X11PlatformTest, TheOtherMonitorsGetCoversOfTheirSizeThatGoWithTheSurface) {
@@ -211,18 +215,21 @@ TEST_F(X11PlatformTest, TheOtherMonitorsGetCoversOfTheirSizeThatGoWithTheSurface
   SetMonitor("VORLASH_TEST_MIRROR", false, 0, 0, 160, 120);
   SetMonitor("VORLASH_TEST_MIRROR_EDGE", false, 160, 120, 160, 120);
   SetMonitor("VORLASH_TEST_OVERLAP", false, 160, 240, 320, 240);
+  SetMonitor("VORLASH_TEST_PIXEL", false, 639, 479, 1, 1);
   ASSERT_EQ(platform_.CreateSurface(SurfaceKind::FullScreen, kNoWindow), SurfaceSetup::Created);
   EXPECT_EQ(CoversOnTheRoot(other_), std::vector<std::string>()) << "none before it is shown";
   platform_.ShowSurface();
   XSync(other_, False);
   // The screen's own monitor, the whole screen, holds more than the primary.
   EXPECT_EQ(CoversOnTheRoot(other_),
-            std::vector<std::string>({"0,0,640,480", "160,240,320,240", "320,0,320,240"}));
+            std::vector<std::string>(
+                {"0,0,640,480", "160,240,320,240", "320,0,320,240", "639,479,1,1"}));
   platform_.DestroySurface();
   XSync(other_, False);
   EXPECT_EQ(CoversOnTheRoot(other_), std::vector<std::string>());
   for (const char* name : {"VORLASH_TEST_MAIN", "VORLASH_TEST_SIDE", "VORLASH_TEST_MIRROR",
-                           "VORLASH_TEST_MIRROR_EDGE", "VORLASH_TEST_OVERLAP"}) {
+                           "VORLASH_TEST_MIRROR_EDGE", "VORLASH_TEST_OVERLAP",
+                           "VORLASH_TEST_PIXEL"}) {
     DeleteMonitor(name);
   }
 }
