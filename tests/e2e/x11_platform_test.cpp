@@ -163,6 +163,7 @@ TEST_F(X11PlatformTest, APrimaryMonitorCountsWhereItOverlapsTheScreen) {
       {440, 0, 400, 300, {440, 0, 200, 300}},    // past the right edge
       {-100, -50, 300, 200, {0, 0, 200, 150}},   // before the top left corner
       {0, 300, 640, 300, {0, 300, 640, 180}},    // past the bottom
+      {0, 0, 640, 1, {0, 0, 640, 1}},            // one row of pixels
       {700, 0, 400, 300, {0, 0, 640, 480}},      // wholly off: the whole screen
       {0, -300, 640, 300, {0, 0, 640, 480}},     // touching the top edge only: the same
       {640, 0, 100, 100, {0, 0, 640, 480}},      // touching the right edge only: the same
@@ -174,6 +175,12 @@ TEST_F(X11PlatformTest, APrimaryMonitorCountsWhereItOverlapsTheScreen) {
     EXPECT_EQ(std::vector<int>({area.x, area.y, area.width, area.height}), c.expected)
         << c.width << "x" << c.height << "+" << c.x << "+" << c.y;
   }
+  // Monitors of which none is primary: the whole screen.
+  SetMonitor("VORLASH_TEST_SIDE", false, 100, 50, 200, 100);
+  const ScreenArea area = PrimaryScreenArea(other_, screen);
+  DeleteMonitor("VORLASH_TEST_SIDE");
+  EXPECT_EQ(std::vector<int>({area.x, area.y, area.width, area.height}),
+            std::vector<int>({0, 0, 640, 480}));
 }
 
 // The saver's covers on the root, each as "x,y,width,height", in any order.
