@@ -20,11 +20,32 @@ grep -q '^vorlash-saver: ChoosePixelFormat() failed:  Cannot find a suitable pix
 if wait_until 20 window_visible Error; then
   pass "/s without GLX shows the Error box"
   window_visible SaverWindow && fail "the saver window shows with the box"
+  box_pid=$(xdotool getwindowpid "$(window_named Error)" 2>/dev/null)
   xdotool key Return
   wait_until 10 eval '! window_visible Error' && pass "OK closes the box" \
     || fail "the box stays after OK"
+  # Its process ends there, rather than going on as a saver of its own.
+  if [ -n "$box_pid" ] && wait_until 10 eval '! kill -0 "$box_pid" 2>/dev/null'; then
+    pass "the box's process ends with it"
+  else
+    fail "the box's process (${box_pid:-no pid}) is still there after OK"
+  fi
 else
   fail "/s without GLX: no Error box"
+fi
+
+# The box keeps none of the saver's output open: a caller that reads it
+# through a pipe sees its end when the saver ends, box or no box.
+if timeout 20 bash -c 'XDG_CURRENT_DESKTOP=e2e "$VORLASH_SAVER" /s 2>&1 | cat >/dev/null'; then
+  pass "a pipe of the saver's output ends with the saver, while the box is up"
+else
+  fail "a pipe of the saver's output stayed open with the box"
+fi
+if wait_until 20 window_visible Error; then
+  xdotool key Return
+  wait_until 10 eval '! window_visible Error' || fail "the second box stays after OK"
+else
+  fail "the second /s showed no Error box"
 fi
 
 finish
