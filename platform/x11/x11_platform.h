@@ -68,8 +68,9 @@ class X11Platform : public Platform {
   void DestroyXWindow();
   void GrabInput();
   unsigned long CursorFor(bool shown);
-  // The preview's parent changed size: the window follows it.
+  // Whether the server still has the window (errors trapped).
   bool WindowExists(unsigned long window);
+  // The preview's parent changed size: the window follows it.
   bool FollowParent(int width, int height);
 
   std::string commandLine_;

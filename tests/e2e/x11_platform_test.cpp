@@ -80,6 +80,14 @@ class X11PlatformTest : public ::testing::Test {
     return parent;
   }
 
+  // Another program resizes the parent, and the platform hears of it.
+  bool ResizeParent(Window parent, unsigned width, unsigned height) {
+    XResizeWindow(other_, parent, width, height);
+    XFlush(other_);
+    Event resized{};
+    return PollUntil(EventKind::SurfaceResized, &resized);
+  }
+
   // A window's place and size as the server has them.
   struct Geometry {
     bool known = false;
@@ -438,10 +446,7 @@ TEST_F(X11PlatformTest, APreviewFillsItsParentsInsideFollowsItsSizeAndGoesWithIt
   ASSERT_EQ(platform_.CreateGl(), GlSetup::Ready);
   platform_.ShowSurface();
 
-  XResizeWindow(other_, parent, 150, 60);
-  XFlush(other_);
-  Event resized{};
-  ASSERT_TRUE(PollUntil(EventKind::SurfaceResized, &resized));
+  ASSERT_TRUE(ResizeParent(parent, 150, 60));
   EXPECT_EQ(platform_.Size().width, 150);
   EXPECT_EQ(platform_.Size().height, 60);
   const Geometry g = GeometryOf(platform_.SurfaceWindow());
@@ -479,10 +484,7 @@ TEST_F(X11PlatformTest, APreviewStopsAtTheLargestSideGlTakes) {
   EXPECT_EQ(platform_.Size().width, 16384);
   EXPECT_EQ(platform_.Size().height, 300);
   platform_.ShowSurface();
-  XResizeWindow(other_, parent, 32767, 32767);
-  XFlush(other_);
-  Event resized{};
-  ASSERT_TRUE(PollUntil(EventKind::SurfaceResized, &resized));
+  ASSERT_TRUE(ResizeParent(parent, 32767, 32767));
   EXPECT_EQ(platform_.Size().width, 16384);
   EXPECT_EQ(platform_.Size().height, 16384);
   const Geometry g = GeometryOf(platform_.SurfaceWindow());
