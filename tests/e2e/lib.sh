@@ -76,8 +76,9 @@ settings_file() { echo "$XDG_CONFIG_HOME/vorlash-saver/settings.reg"; }
 # start_saver ARGS...: the saver in the background, its output kept.
 start_saver() {
   SAVER_RC=""
-  # Descriptors 3 and up stay with the test (fd 4 feeds the parent window).
-  "$VORLASH_SAVER" "$@" >"$E2E_TMP/saver.out" 2>"$E2E_TMP/saver.err" 4>&- &
+  # Descriptors 3 and up stay with the test (fd 4 feeds the parent window,
+  # fd 5 a proxy display).
+  "$VORLASH_SAVER" "$@" >"$E2E_TMP/saver.out" 2>"$E2E_TMP/saver.err" 4>&- 5>&- &
   SAVER_PID=$!
 }
 

@@ -33,6 +33,28 @@ else
   fail "/c: no dialog"
 fi
 
+# A server that stops reading while the connection stays open: the next
+# write fails, and that must end the saver as a lost connection does, not
+# kill it with SIGPIPE.
+mkfifo "$E2E_TMP/proxy.in"
+"${E2E_PYTHON:-python3}" "$(dirname "$0")/x_proxy.py" <"$E2E_TMP/proxy.in" >"$E2E_TMP/proxy.out" &
+proxy_pid=$!
+exec 5>"$E2E_TMP/proxy.in"
+if wait_until 10 grep -q '^[0-9]' "$E2E_TMP/proxy.out"; then
+  real_display=$DISPLAY
+  export DISPLAY=":$(head -n1 "$E2E_TMP/proxy.out")"
+  start_fullscreen_at 320 240 && {
+    echo deaf >&5
+    expect_exit_zero "/s when the server stops reading"
+    expect_quiet_stderr "/s when the server stops reading"
+  }
+  export DISPLAY=$real_display
+else
+  fail "the proxy display did not start"
+fi
+exec 5>&-
+wait "$proxy_pid"
+
 # Last, as it takes the server down: a lost connection ends quietly too.
 start_fullscreen_at 320 240 && {
   kill "$XVFB_PID"
