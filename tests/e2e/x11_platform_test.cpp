@@ -17,6 +17,7 @@
 #include "platform/x11/glx_visual.h"
 #include "platform/x11/failure_report.h"
 #include "platform/x11/primary_output.h"
+#include "platform/x11/x11_errors.h"
 #include "platform/x11/x11_platform.h"
 #include "platform/x11/xlib.h"
 
@@ -577,6 +578,24 @@ TEST_F(X11PlatformTest, AParentThatRefusesTheSaversWindowIsTold) {
   EXPECT_TRUE(FailureReported());
   XDestroyWindow(other_, inputOnly);
   XSync(other_, False);
+}
+
+// A trap answers for its own requests only: an error still in flight from an
+// earlier one (on a window another program destroyed, say) must not make the
+// next step look refused.
+TEST_F(X11PlatformTest, AnErrorTrapCountsTheErrorsOfItsOwnRequestsOnly) {
+  InstallQuietXHandlers();
+  const Window gone = XCreateSimpleWindow(other_, DefaultRootWindow(other_), 0, 0, 10, 10, 0, 0, 0);
+  XDestroyWindow(other_, gone);
+  XMapWindow(other_, gone);  // BadWindow, not read yet
+  {
+    XErrorTrap trap(other_);
+    XNoOp(other_);
+    EXPECT_FALSE(trap.Failed());
+  }
+  XErrorTrap trap(other_);
+  XMapWindow(other_, gone);
+  EXPECT_TRUE(trap.Failed());
 }
 
 TEST_F(X11PlatformTest, TheForegroundWindowIsTheActiveOneOrNone) {
