@@ -6,6 +6,7 @@
 # with the standard descriptors closed).
 here=$(dirname "$0")
 . "$here/../e2e/lib.sh"
+: "${FPS_TEXT:?the overlay reader}"
 use_private_display
 
 hex() { printf '0x%x' "$1"; }
@@ -17,6 +18,14 @@ saver_windows_left() { xwininfo -root -tree 2>/dev/null | grep -c '"SaverWindow"
 # colours_in WINDOW WxH+X+Y: how many colours that part of the window holds.
 colours_in() {
   import -window "$1" png:- 2>/dev/null | convert - -crop "$2" +repage -format '%k' info: 2>/dev/null
+}
+# fps_rate_shown WINDOW: the overlay reads "N.N fps" with N from 1 to 60;
+# what it read is left in FPS_SHOWN.
+FPS_SHOWN=""
+fps_rate_shown() {
+  FPS_SHOWN=$(import -window "$1" -depth 8 ppm:- 2>/dev/null | "$FPS_TEXT")
+  [[ $FPS_SHOWN =~ ^([0-9]+)\.[0-9]\ fps$ ]] && [ "${BASH_REMATCH[1]}" -ge 1 ] &&
+    [ "${BASH_REMATCH[1]}" -le 60 ]
 }
 # A part of the picture is drawn when it holds many colours.
 drawn_in() { local c; c=$(colours_in "$1" "$2"); [ -n "$c" ] && [ "$c" -gt 50 ]; }
@@ -32,6 +41,9 @@ start_parent 40 30 320 240 2
 start_saver --window-id "$(hex "$PARENT_ID")"
 if wait_until 20 child_is "$PARENT_ID" 320x240+0+0 && wait_until 20 has_content "$PARENT_ID"; then
   pass "--window-id $(hex "$PARENT_ID") draws into the parent's inside, 320x240, borders excluded"
+  overlay=$(import -window "$PARENT_ID" -depth 8 ppm:- 2>/dev/null | "$FPS_TEXT")
+  [ -z "$overlay" ] && pass "without --fps no frame rate is drawn" ||
+    fail "without --fps the corner reads \"$overlay\""
 
   # --- the parent grows, then shrinks: the picture follows ---
   xdotool windowsize "$PARENT_ID" 480 360
@@ -61,27 +73,41 @@ fi
 end_parent
 
 # --- --root with XSCREENSAVER_WINDOW: draws there, input is the host's ---
-start_parent 0 0 640 480 0
+# Wider than 480 and not as high, so that a frame rate laid out for the
+# height instead of the width would come out at the wrong size.
+start_parent 0 0 640 400 0
 XSCREENSAVER_WINDOW=$(hex "$PARENT_ID") start_saver --root --fps
-if wait_until 20 child_is "$PARENT_ID" 640x480+0+0 && wait_until 20 has_content "$PARENT_ID"; then
+if wait_until 20 child_is "$PARENT_ID" 640x400+0+0 && wait_until 20 has_content "$PARENT_ID"; then
   pass "--root draws into XSCREENSAVER_WINDOW"
-  xdotool mousemove --sync 600 400 key a key Escape click 1 click 3 mousemove --sync 10 10
+  xdotool mousemove --sync 600 380 key a key Escape click 1 click 3 mousemove --sync 10 10
   if frames_advance "$PARENT_ID"; then
     pass "--root ignores keys, buttons and movement"
   else
     fail "--root ended on input"
   fi
-  # The frame rate: white text on a black box in the lower left corner
-  # (8 pixels in, at twice the font's size on a window this wide).
-  import -window "$PARENT_ID" "$E2E_TMP/fps.png"
-  [ -n "${E2E_SCREENSHOTS:-}" ] && cp "$E2E_TMP/fps.png" "$E2E_SCREENSHOTS/"
-  white=$(convert "$E2E_TMP/fps.png" -crop 120x40+0+440 +repage -fill black +opaque white \
-    -format '%[fx:round(mean*w*h)]' info: 2>/dev/null)
-  box=$(convert "$E2E_TMP/fps.png" -format '%[hex:p{8,471}] %[hex:p{9,451}]' info: 2>/dev/null)
-  if [ "${white:-0}" -gt 40 ] && [ "$box" = "000000 000000" ]; then
-    pass "--fps draws its text on a black box in the lower left corner ($white white pixels)"
+  # The frame rate, read glyph by glyph where the overlay's layout puts it
+  # for the window's width: white on black in the lower left corner, at
+  # twice the font's size here. Once a second has been measured it is a
+  # rate near the saver's 30 a second, never "-- fps" or 0.
+  if wait_until 10 fps_rate_shown "$PARENT_ID"; then
+    pass "--fps shows \"$FPS_SHOWN\" in the lower left corner"
   else
-    fail "--fps: $white white pixels, box corners $box"
+    fail "--fps: the corner reads \"$FPS_SHOWN\""
+  fi
+  [ -n "${E2E_SCREENSHOTS:-}" ] && import -window "$PARENT_ID" "$E2E_SCREENSHOTS/fps.png"
+  # Resized, the picture and the rate both take the new size: the text
+  # drops to single font pixels below 480 wide.
+  xdotool windowsize "$PARENT_ID" 400 300
+  if wait_until 10 child_is "$PARENT_ID" 400x300+0+0; then
+    value=$(best_symmetry "$PARENT_ID" 0.5) && pass "with --fps a resized picture stays centred (symmetry $value)" \
+      || fail "with --fps the resized picture is off centre (symmetry $value)"
+    if wait_until 10 fps_rate_shown "$PARENT_ID"; then
+      pass "--fps after the resize shows \"$FPS_SHOWN\" at the new size"
+    else
+      fail "--fps after the resize: the corner reads \"$FPS_SHOWN\""
+    fi
+  else
+    fail "with --fps the child did not follow the resize: $(child_geometry "$PARENT_ID")"
   fi
   expect_sigterm_ends_cleanly "--root in XSCREENSAVER_WINDOW"
 else
