@@ -46,7 +46,11 @@ colours() { convert "$1" -format '%k' info:; }
 
 for frame in 1 60; do
   shot egl "$frame" && shot glx "$frame" || continue
-  [ "$(colours "$E2E_TMP/egl-$frame.png")" -gt 50 ] || fail "frame $frame through EGL has no content"
+  # The backdrop's gradient alone holds a few hundred colours; its clouds,
+  # the discs' photographs and the logo bring thousands.
+  colours_seen=$(colours "$E2E_TMP/egl-$frame.png")
+  [ "$colours_seen" -gt 1000 ] ||
+    fail "frame $frame through EGL holds $colours_seen colours: are its images missing?"
   differing=$(compare -metric AE -fuzz 1% "$E2E_TMP/egl-$frame.png" "$E2E_TMP/glx-$frame.png" \
     null: 2>&1)
   if [ "$differing" = 0 ]; then
