@@ -79,6 +79,8 @@ start_parent 0 0 640 400 0
 XSCREENSAVER_WINDOW=$(hex "$PARENT_ID") start_saver --root --fps
 if wait_until 20 child_is "$PARENT_ID" 640x400+0+0 && wait_until 20 has_content "$PARENT_ID"; then
   pass "--root draws into XSCREENSAVER_WINDOW"
+  value=$(best_symmetry "$PARENT_ID" 0.5) && pass "the picture is centred from the start (symmetry $value)" \
+    || fail "the picture starts off centre (symmetry $value)"
   xdotool mousemove --sync 600 380 key a key Escape click 1 click 3 mousemove --sync 10 10
   if frames_advance "$PARENT_ID"; then
     pass "--root ignores keys, buttons and movement"
