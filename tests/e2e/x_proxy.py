@@ -13,6 +13,9 @@ import re
 import select
 import socket
 import sys
+import threading
+
+deaf = threading.Event()
 
 
 def server_address():
@@ -50,42 +53,54 @@ def listen():
     sys.exit("x_proxy: no free display number")
 
 
+def pump(source, sink):
+    """One direction of one connection, in a thread of its own: a proxy that
+    waited on one side while the other filled up would stall the server."""
+    try:
+        while True:
+            data = source.recv(65536)
+            if not data:
+                break
+            # Deaf, what arrives is dropped: a client's queue drained, its
+            # writer blocked on a full socket goes on to find it closed.
+            if not deaf.is_set():
+                sink.sendall(data)
+    except OSError:
+        pass
+    if deaf.is_set():
+        return  # both ends stay open, unread
+    for sock in (source, sink):
+        try:
+            sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+    source.close()
+
+
 def main():
     target = server_address()
     number, listener = listen()
     print(number, flush=True)
-    peers = {}  # socket -> socket it forwards to
     clients = []
-    deaf = False
     while True:
-        watched = [listener, sys.stdin] + ([] if deaf else list(peers))
-        readable, _, _ = select.select(watched, [], [])
-        for sock in readable:
-            if sock is sys.stdin:
-                line = sys.stdin.readline()
-                if not line:
-                    return
-                if line.strip() == "deaf" and not deaf:
-                    deaf = True
-                    for client in clients:
+        readable, _, _ = select.select([listener, sys.stdin], [], [])
+        if sys.stdin in readable:
+            line = sys.stdin.readline()
+            if not line:
+                return
+            if line.strip() == "deaf" and not deaf.is_set():
+                deaf.set()
+                for client in clients:
+                    try:
                         client.shutdown(socket.SHUT_RD)
-            elif sock is listener:
-                client, _ = listener.accept()
-                server = connect_server(target)
-                peers[client] = server
-                peers[server] = client
-                clients.append(client)
-            elif not deaf:
-                data = sock.recv(65536)
-                if not data:
-                    other = peers.pop(sock)
-                    peers.pop(other, None)
-                    for gone in (sock, other):
-                        if gone in clients:
-                            clients.remove(gone)
-                        gone.close()
-                    continue
-                peers[sock].sendall(data)
+                    except OSError:
+                        pass  # already gone
+        if listener in readable:
+            client, _ = listener.accept()
+            server = connect_server(target)
+            clients.append(client)
+            for source, sink in ((client, server), (server, client)):
+                threading.Thread(target=pump, args=(source, sink), daemon=True).start()
 
 
 if __name__ == "__main__":
