@@ -61,6 +61,18 @@ class X11PlatformTest : public ::testing::Test {
     return false;
   }
 
+  // The platform's requests go out on a connection of its own, which the
+  // server may read after the test's: what they do is waited for.
+  template <typename Condition>
+  bool Eventually(Condition condition) {
+    for (int attempt = 0; attempt < 400; ++attempt) {
+      XSync(other_, False);
+      if (condition()) return true;
+      platform_.SleepMs(5);
+    }
+    return false;
+  }
+
   // Everything still to come, once the server has answered all requests.
   void Drain() {
     XSync(other_, False);
@@ -235,13 +247,13 @@ TEST_F(X11PlatformTest, TheOtherMonitorsGetCoversOfTheirSizeThatGoWithTheSurface
   ASSERT_EQ(platform_.CreateSurface(SurfaceKind::FullScreen, kNoWindow), SurfaceSetup::Created);
   EXPECT_EQ(CoversOnTheRoot(other_), std::vector<std::string>()) << "none before it is shown";
   platform_.ShowSurface();
-  XSync(other_, False);
   // The screen's own monitor, the whole screen, holds more than the primary.
-  EXPECT_EQ(CoversOnTheRoot(other_),
-            std::vector<std::string>(
-                {"0,0,640,480", "160,240,320,240", "320,0,320,240", "639,479,1,1"}));
+  const std::vector<std::string> shown = {"0,0,640,480", "160,240,320,240", "320,0,320,240",
+                                          "639,479,1,1"};
+  Eventually([&] { return CoversOnTheRoot(other_) == shown; });
+  EXPECT_EQ(CoversOnTheRoot(other_), shown);
   platform_.DestroySurface();
-  XSync(other_, False);
+  Eventually([&] { return CoversOnTheRoot(other_).empty(); });
   EXPECT_EQ(CoversOnTheRoot(other_), std::vector<std::string>());
   for (const char* name : {"VORLASH_TEST_MAIN", "VORLASH_TEST_SIDE", "VORLASH_TEST_MIRROR",
                            "VORLASH_TEST_MIRROR_EDGE", "VORLASH_TEST_OVERLAP",
@@ -553,7 +565,10 @@ TEST_F(X11PlatformTest, AFullScreenSurfaceOnADirectColorScreenInstallsItsRamp) {
   ASSERT_NE(XGetWindowAttributes(other_, platform_.SurfaceWindow(), &saver), 0);
   EXPECT_FALSE(saver.map_installed);
   platform_.ShowSurface();
-  XSync(other_, False);
+  Eventually([&] {
+    return XGetWindowAttributes(other_, platform_.SurfaceWindow(), &saver) != 0 &&
+           saver.map_installed;
+  });
   ASSERT_NE(XGetWindowAttributes(other_, platform_.SurfaceWindow(), &saver), 0);
   EXPECT_EQ(saver.visual->c_class, DirectColor);
   EXPECT_TRUE(saver.map_installed);
