@@ -2,8 +2,8 @@
 """The Linux command line of the real program, as one table: both
 spellings, hex and decimal ids, the environment window, unknown options,
 exit codes and what goes to which stream. Every row ends before a window
-would open: with no X display at all, the rows that would draw must fail
-with the display message and exit 1.
+would open: with no X display at all, or one that names no server, the
+rows that would draw must fail with the display message and exit 1.
 
 Usage: cli_test.py PROGRAM"""
 
@@ -17,7 +17,8 @@ NO_DISPLAY = "RegisterClass() failed:  Cannot register window class. (DISPLAY is
 
 # args, XSCREENSAVER_WINDOW (None: unset), exit code, standard output
 # starts with, first line of standard error holds ("" for none), usage on
-# standard error after that line.
+# standard error after that line, and last, where given, DISPLAY (unset
+# otherwise).
 ROWS = [
     (["--help"], None, 0, USAGE, "", False),
     (["-help"], "0x42", 0, USAGE, "", False),
@@ -48,16 +49,24 @@ ROWS = [
     (["/p", "0x1a00007"], None, 1, "", NO_DISPLAY, False),
     (["/s", "--fps", "-no-mirrors"], None, 1, "", NO_DISPLAY, False),
     ([], None, 1, "", "configuration dialog (DISPLAY is not set)", False),
+    # A DISPLAY that names no server is told by its name.
+    (["/s"], None, 1, "", "window class. (cannot open the X display \":9999\")", False, ":9999"),
+    (["--root"], None, 1, "", "(cannot open the X display \":9999\")", False, ":9999"),
+    ([], None, 1, "", "configuration dialog (cannot open the X display \":9999\")", False, ":9999"),
 ]
 
 failures = 0
-for args, window, code, out_start, err_part, usage_after in ROWS:
+for row in ROWS:
+    args, window, code, out_start, err_part, usage_after, display = (row + (None,))[:7]
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XSCREENSAVER_WINDOW")}
+    if display is not None:
+        env["DISPLAY"] = display
     env["HOME"] = env.get("TMPDIR", "/tmp")
     env["XDG_CONFIG_HOME"] = "/nonexistent/config"
     if window is not None:
         env["XSCREENSAVER_WINDOW"] = window
     what = " ".join(args or ["(none)"]) + ("" if window is None else "  XSCREENSAVER_WINDOW=" + window)
+    what += "" if display is None else "  DISPLAY=" + display
     try:
         done = subprocess.run([program] + args, env=env, capture_output=True, text=True, timeout=20)
     except subprocess.TimeoutExpired:
