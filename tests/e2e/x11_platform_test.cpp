@@ -624,6 +624,27 @@ TEST_F(X11PlatformTest, TheForegroundWindowIsTheActiveOneOrNone) {
                   reinterpret_cast<const unsigned char*>(&parent), 1);
   XSync(other_, False);
   EXPECT_EQ(platform_.ForegroundWindow(), static_cast<NativeWindow>(parent));
+
+  // Any program may set the property: one that is not a single window in
+  // 32-bit format names none, and is never read past its end.
+  const struct {
+    const char* what;
+    Atom type;
+    int format;
+    int count;
+  } malformed[] = {
+      {"a cardinal", XA_CARDINAL, 32, 1},
+      {"no window", XA_WINDOW, 32, 0},
+      {"two 16-bit halves", XA_WINDOW, 16, 2},
+      {"one byte", XA_WINDOW, 8, 1},
+  };
+  const unsigned long values[2] = {parent, parent};
+  for (const auto& row : malformed) {
+    XChangeProperty(other_, DefaultRootWindow(other_), active, row.type, row.format,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(values), row.count);
+    XSync(other_, False);
+    EXPECT_EQ(platform_.ForegroundWindow(), kNoWindow) << row.what;
+  }
   XDeleteProperty(other_, DefaultRootWindow(other_), active);
 }
 
