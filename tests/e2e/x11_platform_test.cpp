@@ -167,6 +167,8 @@ TEST_F(X11PlatformTest, OneFullScreenSurfaceOverThePrimaryScreenWithGl) {
   platform_.ShowSurface();
   platform_.Swap();
   platform_.DestroySurface();
+  EXPECT_EQ(platform_.CreateSurface(SurfaceKind::FullScreen, kNoWindow), SurfaceSetup::Failed)
+      << "nor while the GL context still holds the last one's window";
   platform_.ReleaseGl();
 }
 
