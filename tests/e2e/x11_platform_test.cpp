@@ -582,6 +582,28 @@ TEST_F(X11PlatformTest, AFullScreenSurfaceOnADirectColorScreenInstallsItsRamp) {
   XSync(other_, False);
 }
 
+// Until its first frame the saver's window is black, not what lay beneath it.
+TEST_F(X11PlatformTest, ASurfaceIsBlackUntilItsFirstFrame) {
+  const Window parent = MakeParent(0, 0, 64, 48, 0);
+  XSetWindowBackground(other_, parent, WhitePixel(other_, DefaultScreen(other_)));
+  XClearWindow(other_, parent);
+  XSync(other_, False);
+  ASSERT_EQ(platform_.CreateSurface(SurfaceKind::Preview, parent), SurfaceSetup::Created);
+  platform_.ShowSurface();
+  XWindowAttributes saver{};
+  Eventually([&] {
+    return XGetWindowAttributes(other_, platform_.SurfaceWindow(), &saver) &&
+           saver.map_state == IsViewable;
+  });
+  XImage* image = XGetImage(other_, parent, 32, 24, 1, 1, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(XGetPixel(image, 0, 0) & 0xffffffu, 0u);
+  XDestroyImage(image);
+  platform_.DestroySurface();
+  XDestroyWindow(other_, parent);
+  XSync(other_, False);
+}
+
 // A window that takes no drawing child is told too, not ended in silence.
 TEST_F(X11PlatformTest, AParentThatRefusesTheSaversWindowIsTold) {
   XSetWindowAttributes none{};
