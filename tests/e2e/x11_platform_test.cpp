@@ -582,6 +582,41 @@ TEST_F(X11PlatformTest, AFullScreenSurfaceOnADirectColorScreenInstallsItsRamp) {
   XSync(other_, False);
 }
 
+// What a window manager or a tool reads off the window: its name and class,
+// and, full screen only, that it takes the manager's close as a message.
+TEST_F(X11PlatformTest, TheWindowsNameClassAndCloseProtocol) {
+  const Atom deleteWindow = XInternAtom(other_, "WM_DELETE_WINDOW", False);
+  const Window parent = MakeParent(0, 0, 64, 48, 0);
+  for (const SurfaceKind kind : {SurfaceKind::FullScreen, SurfaceKind::Preview}) {
+    const bool fullScreen = kind == SurfaceKind::FullScreen;
+    ASSERT_EQ(platform_.CreateSurface(kind, fullScreen ? kNoWindow : parent),
+              SurfaceSetup::Created);
+    const Window window = platform_.SurfaceWindow();
+    char* name = nullptr;
+    ASSERT_NE(XFetchName(other_, window, &name), 0);
+    EXPECT_STREQ(name, "SaverWindow");
+    XFree(name);
+    XClassHint hint{};
+    ASSERT_NE(XGetClassHint(other_, window, &hint), 0);
+    EXPECT_STREQ(hint.res_name, "vorlash-saver");
+    EXPECT_STREQ(hint.res_class, "OpenGL");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    Atom* protocols = nullptr;
+    int count = 0;
+    std::vector<Atom> taken;
+    if (XGetWMProtocols(other_, window, &protocols, &count) != 0) {
+      taken.assign(protocols, protocols + count);
+      XFree(protocols);
+    }
+    EXPECT_EQ(taken, fullScreen ? std::vector<Atom>{deleteWindow} : std::vector<Atom>())
+        << (fullScreen ? "full screen" : "preview");
+    platform_.DestroySurface();
+  }
+  XDestroyWindow(other_, parent);
+  XSync(other_, False);
+}
+
 // Until its first frame the saver's window is black, not what lay beneath it.
 TEST_F(X11PlatformTest, ASurfaceIsBlackUntilItsFirstFrame) {
   const Window parent = MakeParent(0, 0, 64, 48, 0);
