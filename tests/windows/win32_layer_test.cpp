@@ -409,6 +409,25 @@ TEST_F(RegistryStoreTest, OpeningAMissingKeyFailsAndCreatesNothing) {
   EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &probe), ERROR_SUCCESS);
 }
 
+TEST_F(RegistryStoreTest, CreatingAKeyTheSystemRefusesFails) {
+  // A volatile key holds only volatile keys, and the store makes lasting
+  // ones. The volatile key goes under a lasting one: a volatile creation
+  // would make its missing parents volatile too.
+  const std::string volatileKey = std::string(kKey) + "\\Volatile";
+  HKEY parent;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &parent, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(parent);
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, volatileKey.c_str(), 0, nullptr,
+                            REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &parent, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(parent);
+  SettingsKey key = nullptr;
+  EXPECT_FALSE(store.CreateKey((volatileKey + "\\Lasting").c_str(), &key));
+  RegDeleteKeyA(HKEY_CURRENT_USER, volatileKey.c_str());
+}
+
 TEST_F(RegistryStoreTest, WritesAFourByteDword) {
   SettingsKey key = nullptr;
   ASSERT_TRUE(store.CreateKey(kKey, &key));
