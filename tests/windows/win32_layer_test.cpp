@@ -371,6 +371,35 @@ TEST(ModuleResources, FindsRawDataOfTheModule) {
   EXPECT_EQ(untouched.byteCount, 77u);
 }
 
+// The tests make resources missing by listing their names, separated by
+// commas: a name counts only whole.
+TEST(ModuleResources, TheTestsListOfMissingNamesTakesWholeNamesOnly) {
+  SetModuleInstance(GetModuleHandleA(nullptr));
+  struct Row {
+    const char* list;
+    bool found;
+  };
+  const Row rows[] = {
+      {"LAYER_TEST_BYTES", false},
+      {"OTHER,LAYER_TEST_BYTES", false},
+      {"LAYER_TEST_BYTES,OTHER", false},
+      {"XLAYER_TEST_BYTES,LAYER_TEST_BYTES", false},
+      {"LAYER_TEST", true},
+      {"LAYER_TEST_BYTESX", true},
+      {"XLAYER_TEST_BYTES", true},
+      {"LAYER_TEST_BYTES_,_LAYER_TEST_BYTES", true},
+  };
+  ResourceBytes bytes{nullptr, 0};
+  for (const Row& row : rows) {
+    _putenv((std::string("VORLASH_TEST_MISSING_RESOURCES=") + row.list).c_str());
+    EXPECT_EQ(FindModuleResource("LAYER_TEST_BYTES", &bytes), row.found) << row.list;
+  }
+  // An empty name is in every list; asking for one must still return.
+  EXPECT_FALSE(FindModuleResource("", &bytes));
+  _putenv("VORLASH_TEST_MISSING_RESOURCES=");
+  EXPECT_TRUE(FindModuleResource("LAYER_TEST_BYTES", &bytes));
+}
+
 // The project's own generator, which every platform uses, draws what the
 // C runtime of Windows draws.
 TEST(RuntimeRandom, MatchesTheWindowsRuntime) {
