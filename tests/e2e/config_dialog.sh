@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # /c under Xvfb: the GTK dialog writes "UseMirrors" on OK (Enter) only, Esc
 # leaves no trace, the keyboard reaches the check box in the dialog's tab
-# order, and the owner named on the command line (or the active window)
-# becomes the dialog's owner.
+# order, the owner named on the command line (or the active window)
+# becomes the dialog's owner, and a lost X server ends it quietly.
 . "$(dirname "$0")/lib.sh"
 use_private_display
 
@@ -118,10 +118,35 @@ else
 fi
 
 # The owner: the window named on the command line, else the active one; a
-# number that names no window is ignored.
+# number that names no window is ignored. The dialog keeps one size; alone
+# it asks for the middle of the screen, and with an owner for no place of
+# its own, so that a window manager puts it over the owner.
 transient_for() {
   xprop -id "$(window_named "Config dialog")" WM_TRANSIENT_FOR 2>/dev/null |
     grep -o '0x[0-9a-f]*' | head -n1
+}
+placement() {
+  local id hints min max x y w h screen_w screen_h
+  id=$(window_named "Config dialog")
+  hints=$(xprop -id "$id" WM_NORMAL_HINTS 2>/dev/null)
+  min=$(grep -o 'minimum size: .*' <<<"$hints" | cut -d: -f2)
+  max=$(grep -o 'maximum size: .*' <<<"$hints" | cut -d: -f2)
+  if [ -z "$min" ] || [ "$min" != "$max" ]; then
+    echo "resizable (minimum$min, maximum${max:- none})"
+  elif ! grep -q 'specified location' <<<"$hints"; then
+    echo "left to the window manager"
+  else
+    read -r x y w h < <(xwininfo -id "$id" | awk '/Absolute upper-left X/ { x = $4 }
+      /Absolute upper-left Y/ { y = $4 } /Width/ { w = $2 } /Height/ { h = $2 } END { print x, y, w, h }')
+    read -r screen_w screen_h < <(xwininfo -root | awk '/Width/ { w = $2 } /Height/ { h = $2 } END { print w, h }')
+    # Centred to within the pixel an odd difference leaves.
+    if [ $((2 * x + w - screen_w)) -ge -1 ] && [ $((2 * x + w - screen_w)) -le 1 ] &&
+      [ $((2 * y + h - screen_h)) -ge -1 ] && [ $((2 * y + h - screen_h)) -le 1 ]; then
+      echo "centred"
+    else
+      echo "at $x,$y (${w}x$h)"
+    fi
+  fi
 }
 check_owner() {  # "ARGS" EXPECTED_HEX_OR_EMPTY
   # shellcheck disable=SC2086  # the arguments are split on purpose
@@ -129,6 +154,10 @@ check_owner() {  # "ARGS" EXPECTED_HEX_OR_EMPTY
   if wait_until 20 dialog_visible; then
     owner=$(transient_for)
     [ "$owner" = "$2" ] && pass "$1: owner '${2:-none}'" || fail "$1: owner '$owner', not '${2:-none}'"
+    expected="centred"
+    [ -n "$2" ] && expected="left to the window manager"
+    place=$(placement)
+    [ "$place" = "$expected" ] && pass "$1: one size, $place" || fail "$1: $place, not $expected"
     xdotool key Escape
     expect_exit_zero "$1"
   else
@@ -143,5 +172,17 @@ check_owner "/c 999999" ""
 "$E2E_X_HELPER" set-active "$PARENT_ID"
 check_owner "/c" "$parent_hex"
 end_parent
+
+# Last, as it takes the server down: losing the X server while the dialog
+# is up ends it quietly with 0, as the saver's own handlers do (GTK's would
+# exit with 1).
+start_saver /c
+if wait_until 20 dialog_visible; then
+  kill "$XVFB_PID"
+  expect_exit_zero "/c when the X server goes"
+  expect_quiet_stderr "/c when the X server goes"
+else
+  fail "/c before the X server goes: no dialog"
+fi
 
 finish
