@@ -1,7 +1,8 @@
 /* Preloaded into the saver to make one step of its GL set-up fail, as a
  * driver may: VORLASH_REFUSE=create answers no context, make-current
  * refuses to make one current, both through EGL and through GLX;
- * egl-create and egl-make-current refuse the step through EGL only.
+ * egl-surface, egl-create and egl-make-current refuse the step through EGL
+ * only (egl-surface: no window surface).
  * Everything else reaches the real library. */
 #define _GNU_SOURCE
 #include <EGL/egl.h>
@@ -45,6 +46,15 @@ Bool glXMakeContextCurrent(Display* display, GLXDrawable draw, GLXDrawable read,
       (Bool(*)(Display*, GLXDrawable, GLXDrawable, GLXContext))dlsym(RTLD_NEXT,
                                                                      "glXMakeContextCurrent");
   return real(display, draw, read, context);
+}
+
+EGLSurface eglCreateWindowSurface(EGLDisplay display, EGLConfig config,
+                                  EGLNativeWindowType window, const EGLint* attributes) {
+  if (Refuses("egl-surface")) return EGL_NO_SURFACE;
+  EGLSurface (*real)(EGLDisplay, EGLConfig, EGLNativeWindowType, const EGLint*) =
+      (EGLSurface(*)(EGLDisplay, EGLConfig, EGLNativeWindowType, const EGLint*))dlsym(
+          RTLD_NEXT, "eglCreateWindowSurface");
+  return real(display, config, window, attributes);
 }
 
 EGLContext eglCreateContext(EGLDisplay display, EGLConfig config, EGLContext share,

@@ -31,9 +31,9 @@ for step in create make-current; do
 done
 end_parent
 
-for step in egl-create egl-make-current; do
+for step in egl-surface egl-create egl-make-current; do
   LD_PRELOAD=$GL_REFUSAL VORLASH_REFUSE=$step start_saver /s
-  what="/s, EGL refusing to ${step#egl-}"
+  what="/s, EGL refusing its ${step#egl-} step"
   expect_drawing "$what: it draws through GLX"
   [ -s "$E2E_TMP/saver.err" ] && fail "$what: standard error: $(saver_stderr)" \
     || pass "$what: nothing on standard error"
