@@ -592,23 +592,31 @@ TEST_F(X11PlatformTest, TheWindowsNameClassAndCloseProtocol) {
     ASSERT_EQ(platform_.CreateSurface(kind, fullScreen ? kNoWindow : parent),
               SurfaceSetup::Created);
     const Window window = platform_.SurfaceWindow();
-    char* name = nullptr;
-    ASSERT_NE(XFetchName(other_, window, &name), 0);
-    EXPECT_STREQ(name, "SaverWindow");
-    XFree(name);
-    XClassHint hint{};
-    ASSERT_NE(XGetClassHint(other_, window, &hint), 0);
-    EXPECT_STREQ(hint.res_name, "vorlash-saver");
-    EXPECT_STREQ(hint.res_class, "OpenGL");
-    XFree(hint.res_name);
-    XFree(hint.res_class);
-    Atom* protocols = nullptr;
-    int count = 0;
+    // Read again until the properties the platform sent have all been set:
+    // the name, the class and, full screen, the protocols.
+    std::string name, resName, resClass;
     std::vector<Atom> taken;
-    if (XGetWMProtocols(other_, window, &protocols, &count) != 0) {
-      taken.assign(protocols, protocols + count);
-      XFree(protocols);
-    }
+    const auto read = [&] {
+      name.clear(), resName.clear(), resClass.clear(), taken.clear();
+      char* text = nullptr;
+      if (XFetchName(other_, window, &text) != 0) name = text, XFree(text);
+      XClassHint hint{};
+      if (XGetClassHint(other_, window, &hint) != 0) {
+        resName = hint.res_name, resClass = hint.res_class;
+        XFree(hint.res_name), XFree(hint.res_class);
+      }
+      Atom* protocols = nullptr;
+      int count = 0;
+      if (XGetWMProtocols(other_, window, &protocols, &count) != 0) {
+        taken.assign(protocols, protocols + count);
+        XFree(protocols);
+      }
+      return !name.empty() && !resClass.empty() && (!fullScreen || !taken.empty());
+    };
+    Eventually(read);
+    EXPECT_EQ(name, "SaverWindow");
+    EXPECT_EQ(resName, "vorlash-saver");
+    EXPECT_EQ(resClass, "OpenGL");
     EXPECT_EQ(taken, fullScreen ? std::vector<Atom>{deleteWindow} : std::vector<Atom>())
         << (fullScreen ? "full screen" : "preview");
     platform_.DestroySurface();
