@@ -24,6 +24,8 @@ for case in "${threshold_cases[@]}"; do
   expect_exit_zero "pointer at $closeX,$closeY from 100,100"
 done
 
+grabs_held() { [ "$("$E2E_X_HELPER" grabs)" = "keyboard held pointer held" ]; }
+
 # Drawing, the hidden cursor and the screen-saver window's name and size.
 start_fullscreen_at 320 240 && {
   has_content && pass "/s draws" || fail "/s screenshot has no content"
@@ -33,13 +35,33 @@ start_fullscreen_at 320 240 && {
   [ "$geometry" = 640x480 ] && pass "/s covers the screen" || fail "/s window is $geometry"
   # Without a window manager only a grab sends it the keyboard; it is made
   # once the first frame is up.
-  grabs_held() { [ "$("$E2E_X_HELPER" grabs)" = "keyboard held pointer held" ]; }
   wait_until 5 grabs_held && pass "/s holds the keyboard and the pointer" \
     || fail "/s grabs: $("$E2E_X_HELPER" grabs)"
   xdotool key a
   expect_exit_zero "key a"
   expect_quiet_stderr "/s closed by a key"
 }
+
+# Grabs that another client holds as the saver comes up (a launcher's key
+# binding, say) are tried for again: the helper lets go only once the
+# saver's first try has met its grab.
+"$E2E_X_HELPER" hold-grabs >"$E2E_TMP/hold.out" &
+hold_pid=$!
+if wait_until 10 grep -q '^held' "$E2E_TMP/hold.out"; then
+  start_fullscreen_at 320 240 && {
+    if wait_until 10 grep -q '^released' "$E2E_TMP/hold.out" && wait_until 5 grabs_held; then
+      pass "/s takes the keyboard and the pointer once another client lets go"
+    else
+      fail "/s after another client's grabs: $(tr '\n' ' ' <"$E2E_TMP/hold.out")$("$E2E_X_HELPER" grabs)"
+    fi
+    xdotool key a
+    expect_exit_zero "key a once the grabs came free"
+  }
+else
+  fail "the helper could not hold the grabs"
+fi
+kill "$hold_pid" 2>/dev/null
+wait "$hold_pid" 2>/dev/null
 
 # Losing the keyboard focus to another window is losing the activation.
 start_parent 0 0 50 50 0

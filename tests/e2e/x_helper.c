@@ -17,6 +17,11 @@
  *   x_helper grabs                   print whether another client holds the
  *                                    keyboard and the pointer: "keyboard
  *                                    held pointer held", or "free" for either
+ *   x_helper hold-grabs              hold the keyboard and the pointer, print
+ *                                    "held", and let go of both once another
+ *                                    client has asked for the keyboard (seen
+ *                                    through RECORD), so that its first try
+ *                                    fails for certain; then print "released"
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -26,6 +31,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/record.h>
+#include <X11/Xproto.h>
+#include <sys/select.h>
 
 static Display* Open(void) {
   Display* display = XOpenDisplay(NULL);
@@ -172,6 +180,68 @@ static int Grabs(void) {
   return 0;
 }
 
+static int recordState = 0; /* 1 once recording, 2 once a GrabKeyboard came */
+
+static void Recorded(XPointer unused, XRecordInterceptData* data) {
+  (void)unused;
+  if (data->category == XRecordStartOfData) recordState = 1;
+  if (data->category == XRecordFromClient && data->data_len > 0 &&
+      data->data[0] == X_GrabKeyboard) {
+    recordState = 2;
+  }
+  XRecordFreeData(data);
+}
+
+static int HoldGrabs(void) {
+  Display* control = Open();
+  Display* recording = Open();
+  const Window root = DefaultRootWindow(control);
+  int major = 0, minor = 0;
+  if (!XRecordQueryVersion(control, &major, &minor)) return 3;
+  if (XGrabKeyboard(control, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) !=
+          GrabSuccess ||
+      XGrabPointer(control, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                   None, CurrentTime) != GrabSuccess) {
+    return 3;
+  }
+  XSync(control, False);
+  XRecordClientSpec clients = XRecordAllClients;
+  XRecordRange* range = XRecordAllocRange();
+  if (range == NULL) return 3;
+  range->core_requests.first = X_GrabKeyboard;
+  range->core_requests.last = X_GrabKeyboard;
+  XRecordContext context = XRecordCreateContext(control, 0, &clients, 1, &range, 1);
+  XFree(range);
+  XSync(control, False);
+  if (context == 0 || !XRecordEnableContextAsync(recording, context, Recorded, NULL)) return 3;
+  /* The request is recorded once the server has dispatched it, so the
+   * asker's try has met our grab before we let go. */
+  while (recordState < 2) {
+    XRecordProcessReplies(recording);
+    if (recordState == 1) {
+      printf("held\n");
+      fflush(stdout);
+      recordState = -1;
+    }
+    if (recordState == 2) break;
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(ConnectionNumber(recording), &readable);
+    struct timeval tick = {0, 100000};
+    select(ConnectionNumber(recording) + 1, &readable, NULL, NULL, &tick);
+  }
+  XUngrabKeyboard(control, CurrentTime);
+  XUngrabPointer(control, CurrentTime);
+  XRecordDisableContext(control, context);
+  XRecordFreeContext(control, context);
+  XSync(control, False);
+  printf("released\n");
+  fflush(stdout);
+  XCloseDisplay(recording);
+  XCloseDisplay(control);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   if (strcmp(argv[1], "parent") == 0) return Parent(argc, argv);
@@ -182,6 +252,7 @@ int main(int argc, char** argv) {
   if (strcmp(argv[1], "wm-close") == 0) return WmClose(argc, argv);
   if (strcmp(argv[1], "add-monitor") == 0) return AddMonitor(argc, argv);
   if (strcmp(argv[1], "grabs") == 0) return Grabs();
+  if (strcmp(argv[1], "hold-grabs") == 0) return HoldGrabs();
   fprintf(stderr, "x_helper: unknown command %s\n", argv[1]);
   return 2;
 }
