@@ -63,6 +63,29 @@ fi
 kill "$hold_pid" 2>/dev/null
 wait "$hold_pid" 2>/dev/null
 
+# Grabs that do not come free while the saver tries for them: it runs on
+# without them, with the keyboard focus, and still closes on the input that
+# reaches its window once they do.
+for input in "key a" "click 1" "mousemove --sync 420 240"; do
+  rm -f "$E2E_TMP/hold.out"
+  "$E2E_X_HELPER" hold-grabs focus >"$E2E_TMP/hold.out" &
+  hold_pid=$!
+  if ! wait_until 10 grep -q '^held' "$E2E_TMP/hold.out"; then
+    fail "the helper could not hold the grabs"
+  elif start_fullscreen_at 320 240; then
+    if wait_until 10 grep -q '^released' "$E2E_TMP/hold.out" && frames_advance; then
+      pass "/s runs on when the grabs stay taken"
+    else
+      fail "/s when the grabs stay taken: $(tr '\n' ' ' <"$E2E_TMP/hold.out")"
+    fi
+    # shellcheck disable=SC2086
+    xdotool $input
+    expect_exit_zero "$input without the grabs"
+  fi
+  kill "$hold_pid" 2>/dev/null
+  wait "$hold_pid" 2>/dev/null
+done
+
 # Losing the keyboard focus to another window is losing the activation.
 start_parent 0 0 50 50 0
 start_fullscreen_at 320 240 && {

@@ -17,11 +17,13 @@
  *   x_helper grabs                   print whether another client holds the
  *                                    keyboard and the pointer: "keyboard
  *                                    held pointer held", or "free" for either
- *   x_helper hold-grabs              hold the keyboard and the pointer, print
+ *   x_helper hold-grabs [focus]      hold the keyboard and the pointer, print
  *                                    "held", and let go of both once another
  *                                    client has asked for the keyboard (seen
  *                                    through RECORD), so that its first try
- *                                    fails for certain; then print "released"
+ *                                    fails for certain; with "focus", once
+ *                                    another client has set the input focus
+ *                                    instead; then print "released"
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -180,19 +182,20 @@ static int Grabs(void) {
   return 0;
 }
 
-static int recordState = 0; /* 1 once recording, 2 once a GrabKeyboard came */
+static int recordState = 0; /* 1 once recording, 2 once the awaited request came */
+static unsigned char awaited = X_GrabKeyboard;
 
 static void Recorded(XPointer unused, XRecordInterceptData* data) {
   (void)unused;
   if (data->category == XRecordStartOfData) recordState = 1;
-  if (data->category == XRecordFromClient && data->data_len > 0 &&
-      data->data[0] == X_GrabKeyboard) {
+  if (data->category == XRecordFromClient && data->data_len > 0 && data->data[0] == awaited) {
     recordState = 2;
   }
   XRecordFreeData(data);
 }
 
-static int HoldGrabs(void) {
+static int HoldGrabs(int argc, char** argv) {
+  if (argc > 2 && strcmp(argv[2], "focus") == 0) awaited = X_SetInputFocus;
   Display* control = Open();
   Display* recording = Open();
   const Window root = DefaultRootWindow(control);
@@ -208,8 +211,8 @@ static int HoldGrabs(void) {
   XRecordClientSpec clients = XRecordAllClients;
   XRecordRange* range = XRecordAllocRange();
   if (range == NULL) return 3;
-  range->core_requests.first = X_GrabKeyboard;
-  range->core_requests.last = X_GrabKeyboard;
+  range->core_requests.first = awaited;
+  range->core_requests.last = awaited;
   XRecordContext context = XRecordCreateContext(control, 0, &clients, 1, &range, 1);
   XFree(range);
   XSync(control, False);
@@ -252,7 +255,7 @@ int main(int argc, char** argv) {
   if (strcmp(argv[1], "wm-close") == 0) return WmClose(argc, argv);
   if (strcmp(argv[1], "add-monitor") == 0) return AddMonitor(argc, argv);
   if (strcmp(argv[1], "grabs") == 0) return Grabs();
-  if (strcmp(argv[1], "hold-grabs") == 0) return HoldGrabs();
+  if (strcmp(argv[1], "hold-grabs") == 0) return HoldGrabs(argc, argv);
   fprintf(stderr, "x_helper: unknown command %s\n", argv[1]);
   return 2;
 }
