@@ -625,6 +625,40 @@ TEST_F(X11PlatformTest, TheWindowsNameClassAndCloseProtocol) {
   XSync(other_, False);
 }
 
+// A preview into a root window is a background: out of any window manager's
+// hands and below every other window. Into an ordinary parent it is a plain
+// child, which a window manager never sees.
+TEST_F(X11PlatformTest, APreviewIntoTheRootIsABackgroundAndIntoAParentAPlainChild) {
+  const Window root = DefaultRootWindow(other_);
+  const Window parent = MakeParent(0, 0, 64, 48, 0);
+  for (const Window into : {root, parent}) {
+    ASSERT_EQ(platform_.CreateSurface(SurfaceKind::Preview, into), SurfaceSetup::Created);
+    const Window window = platform_.SurfaceWindow();
+    platform_.ShowSurface();
+    XWindowAttributes attributes{};
+    // Mapped and, into the root, lowered under the test's parent.
+    const auto shownAndStacked = [&] {
+      if (XGetWindowAttributes(other_, window, &attributes) == 0 ||
+          attributes.map_state != IsViewable) {
+        return false;
+      }
+      if (into != root) return true;
+      Window rootOf = 0, parentOf = 0, *children = nullptr;
+      unsigned int count = 0;
+      if (!XQueryTree(other_, root, &rootOf, &parentOf, &children, &count)) return false;
+      const bool lowest = count > 0 && children[0] == window;
+      XFree(children);
+      return lowest;
+    };
+    EXPECT_TRUE(Eventually(shownAndStacked)) << (into == root ? "root" : "parent");
+    EXPECT_EQ(attributes.override_redirect != 0, into == root)
+        << (into == root ? "root" : "parent");
+    platform_.DestroySurface();
+  }
+  XDestroyWindow(other_, parent);
+  XSync(other_, False);
+}
+
 // Until its first frame the saver's window is black, not what lay beneath it.
 TEST_F(X11PlatformTest, ASurfaceIsBlackUntilItsFirstFrame) {
   const Window parent = MakeParent(0, 0, 64, 48, 0);
