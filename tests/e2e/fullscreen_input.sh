@@ -43,25 +43,26 @@ start_fullscreen_at 320 240 && {
 }
 
 # Grabs that another client holds as the saver comes up (a launcher's key
-# binding, say) are tried for again: the helper lets go only once the
-# saver's first try has met its grab.
-"$E2E_X_HELPER" hold-grabs >"$E2E_TMP/hold.out" &
-hold_pid=$!
-if wait_until 10 grep -q '^held' "$E2E_TMP/hold.out"; then
-  start_fullscreen_at 320 240 && {
+# binding, say) are tried for again, both or the keyboard alone: the helper
+# lets go only once the saver's first try has met its grab.
+for held in both keyboard; do
+  rm -f "$E2E_TMP/hold.out"
+  "$E2E_X_HELPER" hold-grabs "$held" >"$E2E_TMP/hold.out" &
+  hold_pid=$!
+  if ! wait_until 10 grep -q '^held' "$E2E_TMP/hold.out"; then
+    fail "the helper could not hold the grabs"
+  elif start_fullscreen_at 320 240; then
     if wait_until 10 grep -q '^released' "$E2E_TMP/hold.out" && wait_until 5 grabs_held; then
-      pass "/s takes the keyboard and the pointer once another client lets go"
+      pass "/s takes the keyboard and the pointer once another client lets go of $held"
     else
-      fail "/s after another client's grabs: $(tr '\n' ' ' <"$E2E_TMP/hold.out")$("$E2E_X_HELPER" grabs)"
+      fail "/s after another client's grab of $held: $(tr '\n' ' ' <"$E2E_TMP/hold.out")$("$E2E_X_HELPER" grabs)"
     fi
     xdotool key a
     expect_exit_zero "key a once the grabs came free"
-  }
-else
-  fail "the helper could not hold the grabs"
-fi
-kill "$hold_pid" 2>/dev/null
-wait "$hold_pid" 2>/dev/null
+  fi
+  kill "$hold_pid" 2>/dev/null
+  wait "$hold_pid" 2>/dev/null
+done
 
 # Grabs that do not come free while the saver tries for them: it runs on
 # without them, with the keyboard focus, and still closes on the input that

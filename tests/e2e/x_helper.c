@@ -17,13 +17,15 @@
  *   x_helper grabs                   print whether another client holds the
  *                                    keyboard and the pointer: "keyboard
  *                                    held pointer held", or "free" for either
- *   x_helper hold-grabs [focus]      hold the keyboard and the pointer, print
+ *   x_helper hold-grabs [focus|keyboard]
+ *                                    hold the keyboard and the pointer, print
  *                                    "held", and let go of both once another
  *                                    client has asked for the keyboard (seen
  *                                    through RECORD), so that its first try
  *                                    fails for certain; with "focus", once
  *                                    another client has set the input focus
- *                                    instead; then print "released"
+ *                                    instead; with "keyboard", hold the
+ *                                    keyboard alone; then print "released"
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -195,7 +197,9 @@ static void Recorded(XPointer unused, XRecordInterceptData* data) {
 }
 
 static int HoldGrabs(int argc, char** argv) {
-  if (argc > 2 && strcmp(argv[2], "focus") == 0) awaited = X_SetInputFocus;
+  const char* mode = argc > 2 ? argv[2] : "";
+  if (strcmp(mode, "focus") == 0) awaited = X_SetInputFocus;
+  const int pointerToo = strcmp(mode, "keyboard") != 0;
   Display* control = Open();
   Display* recording = Open();
   const Window root = DefaultRootWindow(control);
@@ -203,8 +207,9 @@ static int HoldGrabs(int argc, char** argv) {
   if (!XRecordQueryVersion(control, &major, &minor)) return 3;
   if (XGrabKeyboard(control, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) !=
           GrabSuccess ||
-      XGrabPointer(control, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
-                   None, CurrentTime) != GrabSuccess) {
+      (pointerToo &&
+       XGrabPointer(control, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                    None, CurrentTime) != GrabSuccess)) {
     return 3;
   }
   XSync(control, False);
@@ -234,7 +239,7 @@ static int HoldGrabs(int argc, char** argv) {
     select(ConnectionNumber(recording) + 1, &readable, NULL, NULL, &tick);
   }
   XUngrabKeyboard(control, CurrentTime);
-  XUngrabPointer(control, CurrentTime);
+  if (pointerToo) XUngrabPointer(control, CurrentTime);
   XRecordDisableContext(control, context);
   XRecordFreeContext(control, context);
   XSync(control, False);
