@@ -87,6 +87,24 @@ for input in "key a" "click 1" "mousemove --sync 420 240"; do
   wait "$hold_pid" 2>/dev/null
 done
 
+# A key given other symbols while the saver runs is read by its new first
+# symbol: once "a" is F10, shifted "a", it keeps the saver running. F10 first
+# makes the saver read the keyboard's mapping before it changes.
+start_fullscreen_at 320 240 && {
+  wait_until 5 grabs_held
+  xdotool key F10
+  code=$("$E2E_X_HELPER" keycode a)
+  if [ -n "$code" ] && "$E2E_X_HELPER" remap "$code" F10 a && "$E2E_X_HELPER" press "$code"; then
+    frames_advance && pass "a key remapped to F10: keeps running" \
+      || fail "a key remapped to F10: closed"
+  else
+    fail "could not remap the key of a"
+  fi
+  [ -n "$code" ] && "$E2E_X_HELPER" remap "$code" a A
+  xdotool key Escape
+  expect_exit_zero "Escape after the remap"
+}
+
 # Losing the keyboard focus to another window is losing the activation.
 start_parent 0 0 50 50 0
 start_fullscreen_at 320 240 && {

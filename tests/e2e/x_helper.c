@@ -26,6 +26,9 @@
  *                                    another client has set the input focus
  *                                    instead; with "keyboard", hold the
  *                                    keyboard alone; then print "released"
+ *   x_helper keycode SYM             print the keycode that gives keysym SYM
+ *   x_helper remap CODE SYM...       give keycode CODE the keysyms SYM...
+ *   x_helper press CODE              press and release keycode CODE
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -35,6 +38,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/record.h>
 #include <X11/Xproto.h>
 #include <sys/select.h>
@@ -250,6 +254,44 @@ static int HoldGrabs(int argc, char** argv) {
   return 0;
 }
 
+static int Keycode(int argc, char** argv) {
+  if (argc < 3) return 2;
+  Display* display = Open();
+  const KeySym keysym = XStringToKeysym(argv[2]);
+  const KeyCode code = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
+  XCloseDisplay(display);
+  if (code == 0) return 3;
+  printf("%d\n", code);
+  return 0;
+}
+
+static int Remap(int argc, char** argv) {
+  if (argc < 4 || argc - 3 > 8) return 2;
+  Display* display = Open();
+  KeySym keysyms[8];
+  for (int i = 3; i < argc; ++i) {
+    keysyms[i - 3] = XStringToKeysym(argv[i]);
+    if (keysyms[i - 3] == NoSymbol) return 3;
+  }
+  XChangeKeyboardMapping(display, atoi(argv[2]), argc - 3, keysyms, 1);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return 0;
+}
+
+static int Press(int argc, char** argv) {
+  if (argc < 3) return 2;
+  Display* display = Open();
+  const unsigned int code = (unsigned int)atoi(argv[2]);
+  if (!XTestFakeKeyEvent(display, code, True, CurrentTime) ||
+      !XTestFakeKeyEvent(display, code, False, CurrentTime)) {
+    return 3;
+  }
+  XSync(display, False);
+  XCloseDisplay(display);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   if (strcmp(argv[1], "parent") == 0) return Parent(argc, argv);
@@ -261,6 +303,9 @@ int main(int argc, char** argv) {
   if (strcmp(argv[1], "add-monitor") == 0) return AddMonitor(argc, argv);
   if (strcmp(argv[1], "grabs") == 0) return Grabs();
   if (strcmp(argv[1], "hold-grabs") == 0) return HoldGrabs(argc, argv);
+  if (strcmp(argv[1], "keycode") == 0) return Keycode(argc, argv);
+  if (strcmp(argv[1], "remap") == 0) return Remap(argc, argv);
+  if (strcmp(argv[1], "press") == 0) return Press(argc, argv);
   fprintf(stderr, "x_helper: unknown command %s\n", argv[1]);
   return 2;
 }
