@@ -37,6 +37,17 @@ start_fullscreen_at 320 240 && {
   # once the first frame is up.
   wait_until 5 grabs_held && pass "/s holds the keyboard and the pointer" \
     || fail "/s grabs: $("$E2E_X_HELPER" grabs)"
+  # Once had, the grabs are not asked for again with every frame.
+  mkfifo "$E2E_TMP/count.in"
+  "$E2E_X_HELPER" count-grabs <"$E2E_TMP/count.in" >"$E2E_TMP/count.out" &
+  count_pid=$!
+  exec 5>"$E2E_TMP/count.in"
+  wait_until 10 grep -q '^recording' "$E2E_TMP/count.out" && frames_advance
+  exec 5>&-
+  wait "$count_pid"
+  grabs=$(tail -n1 "$E2E_TMP/count.out")
+  [ "$grabs" = 0 ] && pass "/s grabs once, not for every frame" \
+    || fail "/s asked for the keyboard $grabs times over three frames"
   xdotool key a
   expect_exit_zero "key a"
   expect_quiet_stderr "/s closed by a key"

@@ -26,6 +26,9 @@
  *                                    another client has set the input focus
  *                                    instead; with "keyboard", hold the
  *                                    keyboard alone; then print "released"
+ *   x_helper count-grabs             print "recording", then, at the end of
+ *                                    standard input, how many keyboard grabs
+ *                                    all clients asked for meanwhile
  *   x_helper keycode SYM             print the keycode that gives keysym SYM
  *   x_helper remap CODE SYM...       give keycode CODE the keysyms SYM...
  *   x_helper press CODE              press and release keycode CODE
@@ -188,27 +191,66 @@ static int Grabs(void) {
   return 0;
 }
 
-static int recordState = 0; /* 1 once recording, 2 once the awaited request came */
-static unsigned char awaited = X_GrabKeyboard;
+/* RECORD: every client's requests of one kind, counted as the server
+ * dispatches them. */
+static int recording = 0; /* 1 once the server records */
+static long recorded = 0;
+static unsigned char recordedRequest = X_GrabKeyboard;
 
 static void Recorded(XPointer unused, XRecordInterceptData* data) {
   (void)unused;
-  if (data->category == XRecordStartOfData) recordState = 1;
-  if (data->category == XRecordFromClient && data->data_len > 0 && data->data[0] == awaited) {
-    recordState = 2;
+  if (data->category == XRecordStartOfData) recording = 1;
+  if (data->category == XRecordFromClient && data->data_len > 0 &&
+      data->data[0] == recordedRequest) {
+    ++recorded;
   }
   XRecordFreeData(data);
 }
 
+/* Takes in what was recorded, waiting up to 0.1 s for it; answers whether
+ * standard input too (when watched) has something or has ended. */
+static int TakeRecorded(Display* data, int watchInput) {
+  XRecordProcessReplies(data);
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(ConnectionNumber(data), &readable);
+  if (watchInput) FD_SET(0, &readable);
+  struct timeval tick = {0, 100000};
+  if (select(ConnectionNumber(data) + 1, &readable, NULL, NULL, &tick) <= 0) return 0;
+  XRecordProcessReplies(data);
+  return watchInput && FD_ISSET(0, &readable);
+}
+
+static XRecordContext StartRecording(Display* control, Display* data) {
+  int major = 0, minor = 0;
+  if (!XRecordQueryVersion(control, &major, &minor)) return 0;
+  XRecordClientSpec clients = XRecordAllClients;
+  XRecordRange* range = XRecordAllocRange();
+  if (range == NULL) return 0;
+  range->core_requests.first = recordedRequest;
+  range->core_requests.last = recordedRequest;
+  XRecordContext context = XRecordCreateContext(control, 0, &clients, 1, &range, 1);
+  XFree(range);
+  XSync(control, False);
+  if (context == 0 || !XRecordEnableContextAsync(data, context, Recorded, NULL)) return 0;
+  while (!recording) TakeRecorded(data, 0);
+  return context;
+}
+
+static void StopRecording(Display* control, Display* data, XRecordContext context) {
+  XRecordDisableContext(control, context);
+  XRecordFreeContext(control, context);
+  XSync(control, False);
+  XCloseDisplay(data);
+}
+
 static int HoldGrabs(int argc, char** argv) {
   const char* mode = argc > 2 ? argv[2] : "";
-  if (strcmp(mode, "focus") == 0) awaited = X_SetInputFocus;
+  if (strcmp(mode, "focus") == 0) recordedRequest = X_SetInputFocus;
   const int pointerToo = strcmp(mode, "keyboard") != 0;
   Display* control = Open();
-  Display* recording = Open();
+  Display* data = Open();
   const Window root = DefaultRootWindow(control);
-  int major = 0, minor = 0;
-  if (!XRecordQueryVersion(control, &major, &minor)) return 3;
   if (XGrabKeyboard(control, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) !=
           GrabSuccess ||
       (pointerToo &&
@@ -217,39 +259,38 @@ static int HoldGrabs(int argc, char** argv) {
     return 3;
   }
   XSync(control, False);
-  XRecordClientSpec clients = XRecordAllClients;
-  XRecordRange* range = XRecordAllocRange();
-  if (range == NULL) return 3;
-  range->core_requests.first = awaited;
-  range->core_requests.last = awaited;
-  XRecordContext context = XRecordCreateContext(control, 0, &clients, 1, &range, 1);
-  XFree(range);
-  XSync(control, False);
-  if (context == 0 || !XRecordEnableContextAsync(recording, context, Recorded, NULL)) return 3;
+  const XRecordContext context = StartRecording(control, data);
+  if (context == 0) return 3;
+  printf("held\n");
+  fflush(stdout);
   /* The request is recorded once the server has dispatched it, so the
    * asker's try has met our grab before we let go. */
-  while (recordState < 2) {
-    XRecordProcessReplies(recording);
-    if (recordState == 1) {
-      printf("held\n");
-      fflush(stdout);
-      recordState = -1;
-    }
-    if (recordState == 2) break;
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(ConnectionNumber(recording), &readable);
-    struct timeval tick = {0, 100000};
-    select(ConnectionNumber(recording) + 1, &readable, NULL, NULL, &tick);
-  }
+  while (recorded == 0) TakeRecorded(data, 0);
   XUngrabKeyboard(control, CurrentTime);
   if (pointerToo) XUngrabPointer(control, CurrentTime);
-  XRecordDisableContext(control, context);
-  XRecordFreeContext(control, context);
-  XSync(control, False);
+  StopRecording(control, data, context);
   printf("released\n");
   fflush(stdout);
-  XCloseDisplay(recording);
+  XCloseDisplay(control);
+  return 0;
+}
+
+static int CountGrabs(void) {
+  Display* control = Open();
+  Display* data = Open();
+  const XRecordContext context = StartRecording(control, data);
+  if (context == 0) return 3;
+  printf("recording\n");
+  fflush(stdout);
+  char line[64];
+  for (;;) {
+    if (TakeRecorded(data, 1) && fgets(line, sizeof line, stdin) == NULL) break;
+  }
+  /* What the server dispatched before it answers this has been sent. */
+  XSync(control, False);
+  TakeRecorded(data, 0);
+  StopRecording(control, data, context);
+  printf("%ld\n", recorded);
   XCloseDisplay(control);
   return 0;
 }
@@ -303,6 +344,7 @@ int main(int argc, char** argv) {
   if (strcmp(argv[1], "add-monitor") == 0) return AddMonitor(argc, argv);
   if (strcmp(argv[1], "grabs") == 0) return Grabs();
   if (strcmp(argv[1], "hold-grabs") == 0) return HoldGrabs(argc, argv);
+  if (strcmp(argv[1], "count-grabs") == 0) return CountGrabs();
   if (strcmp(argv[1], "keycode") == 0) return Keycode(argc, argv);
   if (strcmp(argv[1], "remap") == 0) return Remap(argc, argv);
   if (strcmp(argv[1], "press") == 0) return Press(argc, argv);
