@@ -514,16 +514,15 @@ TEST_F(X11PlatformTest, APreviewStopsAtTheLargestSideGlTakes) {
 // channel: a preview in a DirectColor parent, whose visual it prefers, gets a
 // linear ramp there, where an empty colormap showed every pixel black.
 TEST_F(X11PlatformTest, ADirectColorSurfaceShowsItsPixelsThroughALinearRamp) {
+  // At the screen's depth: 8 bits a channel at 24, 5, 6 and 5 at 16.
   XVisualInfo pattern{};
   pattern.screen = DefaultScreen(other_);
   pattern.c_class = DirectColor;
-  pattern.depth = 24;
+  pattern.depth = DefaultDepth(other_, pattern.screen);
   int count = 0;
   XVisualInfo* direct = XGetVisualInfo(
       other_, VisualScreenMask | VisualClassMask | VisualDepthMask, &pattern, &count);
-  ASSERT_NE(direct, nullptr) << "Xvfb offers DirectColor at depth 24";
-  ASSERT_EQ(std::vector<unsigned long>({direct->red_mask, direct->green_mask, direct->blue_mask}),
-            std::vector<unsigned long>({0xff0000, 0xff00, 0xff}));
+  ASSERT_NE(direct, nullptr) << "Xvfb offers DirectColor at depth " << pattern.depth;
   XSetWindowAttributes attributes{};
   attributes.colormap =
       XCreateColormap(other_, DefaultRootWindow(other_), direct->visual, AllocNone);
@@ -538,16 +537,48 @@ TEST_F(X11PlatformTest, ADirectColorSurfaceShowsItsPixelsThroughALinearRamp) {
   XWindowAttributes saver{};
   ASSERT_NE(XGetWindowAttributes(other_, platform_.SurfaceWindow(), &saver), 0);
   ASSERT_EQ(XVisualIDFromVisual(saver.visual), direct->visualid);
-  // Black, a red, a grey and white as GL writes them.
+  // Black, a quarter red, half of each channel and white, as GL writes
+  // them, each level shown as its share of full intensity.
+  struct Channel {
+    unsigned long mask;
+    int shift;
+    unsigned long top;  // the highest level
+  };
+  std::vector<Channel> channels;
+  for (const unsigned long mask : {direct->red_mask, direct->green_mask, direct->blue_mask}) {
+    int shift = 0;
+    while (((mask >> shift) & 1u) == 0) ++shift;
+    channels.push_back({mask, shift, mask >> shift});
+  }
+  const auto pixel = [&](double r, double g, double b) {
+    const double shares[3] = {r, g, b};
+    unsigned long value = 0;
+    for (int c = 0; c < 3; ++c) {
+      value |= static_cast<unsigned long>(shares[c] * channels[c].top) << channels[c].shift;
+    }
+    return value;
+  };
+  const unsigned long pixels[4] = {pixel(0, 0, 0), pixel(0.25, 0, 0), pixel(0.5, 0.5, 0.5),
+                                   pixel(1, 1, 1)};
   XColor cells[4] = {};
-  const unsigned long pixels[4] = {0x000000, 0x400000, 0x808080, 0xffffff};
-  for (int i = 0; i < 4; ++i) cells[i].pixel = pixels[i];
+  std::vector<unsigned short> expected;
+  for (int i = 0; i < 4; ++i) {
+    cells[i].pixel = pixels[i];
+    for (const Channel& channel : channels) {
+      const unsigned long level = (pixels[i] & channel.mask) >> channel.shift;
+      expected.push_back(static_cast<unsigned short>(level * 65535u / channel.top));
+    }
+  }
   XQueryColors(other_, saver.colormap, cells, 4);
-  const std::vector<unsigned short> shown = {
-      cells[0].red, cells[0].green, cells[0].blue, cells[1].red, cells[1].green, cells[1].blue,
-      cells[2].red, cells[2].green, cells[2].blue, cells[3].red, cells[3].green, cells[3].blue};
-  EXPECT_EQ(shown, std::vector<unsigned short>({0, 0, 0, 0x4040, 0, 0, 0x8080, 0x8080, 0x8080,
-                                                0xffff, 0xffff, 0xffff}));
+  std::vector<unsigned short> shown;
+  for (const XColor& cell : cells) {
+    shown.insert(shown.end(), {cell.red, cell.green, cell.blue});
+  }
+  // The server keeps only its bits_per_rgb of each value.
+  const int kept = direct->bits_per_rgb;
+  for (unsigned short& value : expected) value = static_cast<unsigned short>(value >> (16 - kept));
+  for (unsigned short& value : shown) value = static_cast<unsigned short>(value >> (16 - kept));
+  EXPECT_EQ(shown, expected) << "depth " << direct->depth;
   platform_.DestroySurface();
   XDestroyWindow(other_, parent);
   XFreeColormap(other_, attributes.colormap);
@@ -574,10 +605,13 @@ TEST_F(X11PlatformTest, AFullScreenSurfaceOnADirectColorScreenInstallsItsRamp) {
   ASSERT_NE(XGetWindowAttributes(other_, platform_.SurfaceWindow(), &saver), 0);
   EXPECT_EQ(saver.visual->c_class, DirectColor);
   EXPECT_TRUE(saver.map_installed);
-  XColor grey{};
-  grey.pixel = 0x808080;
-  XQueryColors(other_, saver.colormap, &grey, 1);
-  EXPECT_EQ(grey.green, 0x8080);
+  // Green at its highest level, at any depth: full green, where an empty
+  // colormap shows black.
+  XColor green{};
+  green.pixel = saver.visual->green_mask;
+  XQueryColors(other_, saver.colormap, &green, 1);
+  EXPECT_EQ(std::vector<unsigned short>({green.red, green.green, green.blue}),
+            std::vector<unsigned short>({0, 0xffff, 0}));
   platform_.DestroySurface();
   XSync(other_, False);
 }
