@@ -12,6 +12,7 @@
 #include <X11/Xatom.h>
 #include <GL/glx.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/scrnsaver.h>
 
 #include "platform/x11/egl_config.h"
 #include "platform/x11/glx_visual.h"
@@ -691,6 +692,47 @@ TEST_F(X11PlatformTest, APreviewIntoTheRootIsABackgroundAndIntoAParentAPlainChil
   }
   XDestroyWindow(other_, parent);
   XSync(other_, False);
+}
+
+// While the saver runs, the server's own screen saver stays off however long
+// the desktop is idle; once the saver is done, the server's comes on.
+TEST_F(X11PlatformTest, TheServersOwnScreenSaverWaitsWhileTheSaverRuns) {
+  int eventBase = 0, errorBase = 0;
+  ASSERT_TRUE(XScreenSaverQueryExtension(other_, &eventBase, &errorBase));
+  struct Restore {
+    Display* display;
+    int timeout = 0, interval = 0, blanking = 0, exposures = 0;
+    ~Restore() {
+      XSetScreenSaver(display, timeout, interval, blanking, exposures);
+      XForceScreenSaver(display, ScreenSaverReset);
+      XSync(display, False);
+    }
+  } restore{other_};
+  XGetScreenSaver(other_, &restore.timeout, &restore.interval, &restore.blanking,
+                  &restore.exposures);
+  XSetScreenSaver(other_, 1, 0, DontPreferBlanking, AllowExposures);
+  XForceScreenSaver(other_, ScreenSaverReset);
+  XSync(other_, False);
+  XScreenSaverInfo* info = XScreenSaverAllocInfo();
+  ASSERT_NE(info, nullptr);
+  const Drawable root = DefaultRootWindow(other_);
+  // Up to 10 s for the server to report what is asked.
+  const auto waitFor = [&](const auto& condition) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      if (XScreenSaverQueryInfo(other_, root, info) != 0 && condition()) return true;
+      platform_.SleepMs(10);
+    }
+    return false;
+  };
+
+  platform_.SetScreenSaverRunning(true);
+  XSync(other_, False);
+  EXPECT_TRUE(waitFor([&] { return info->idle >= 2500; })) << "idle " << info->idle;
+  EXPECT_EQ(info->state, ScreenSaverOff) << "after " << info->idle << " ms idle";
+  platform_.SetScreenSaverRunning(false);
+  EXPECT_TRUE(waitFor([&] { return info->state == ScreenSaverOn; }))
+      << "state " << info->state << " after " << info->idle << " ms idle";
+  XFree(info);
 }
 
 // Until its first frame the saver's window is black, not what lay beneath it.
