@@ -11,6 +11,8 @@
 #include <EGL/egl.h>
 #include <X11/Xatom.h>
 #include <GL/glx.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/scrnsaver.h>
 
@@ -733,6 +735,45 @@ TEST_F(X11PlatformTest, TheServersOwnScreenSaverWaitsWhileTheSaverRuns) {
   EXPECT_TRUE(waitFor([&] { return info->state == ScreenSaverOn; }))
       << "state " << info->state << " after " << info->idle << " ms idle";
   XFree(info);
+}
+
+// A shown cursor is the arrow, whatever cursor the parent has.
+TEST_F(X11PlatformTest, AShownCursorIsTheArrow) {
+  int eventBase = 0, errorBase = 0;
+  ASSERT_TRUE(XFixesQueryExtension(other_, &eventBase, &errorBase));
+  // The cursor image under the pointer, put at x, y of the root.
+  const auto imageAt = [&](int x, int y) {
+    XWarpPointer(other_, None, DefaultRootWindow(other_), 0, 0, 0, 0, x, y);
+    XSync(other_, False);
+    std::vector<unsigned long> pixels;
+    if (XFixesCursorImage* image = XFixesGetCursorImage(other_)) {
+      pixels.assign(image->pixels, image->pixels + image->width * image->height);
+      pixels.insert(pixels.end(), {image->width, image->height, image->xhot, image->yhot});
+      XFree(image);
+    }
+    return pixels;
+  };
+  const Window arrowWindow = MakeParent(100, 0, 20, 20, 0);
+  const Cursor arrow = XCreateFontCursor(other_, XC_left_ptr);
+  XDefineCursor(other_, arrowWindow, arrow);
+  const std::vector<unsigned long> arrowImage = imageAt(110, 10);
+  ASSERT_FALSE(arrowImage.empty());
+
+  const Window parent = MakeParent(0, 0, 64, 48, 0);
+  ASSERT_EQ(platform_.CreateSurface(SurfaceKind::Preview, parent), SurfaceSetup::Created);
+  platform_.ShowCursor(true);
+  platform_.ShowSurface();
+  XWindowAttributes saver{};
+  Eventually([&] {
+    return XGetWindowAttributes(other_, platform_.SurfaceWindow(), &saver) &&
+           saver.map_state == IsViewable;
+  });
+  EXPECT_TRUE(Eventually([&] { return imageAt(32, 24) == arrowImage; }));
+  platform_.DestroySurface();
+  XDestroyWindow(other_, parent);
+  XDestroyWindow(other_, arrowWindow);
+  XFreeCursor(other_, arrow);
+  XSync(other_, False);
 }
 
 // Until its first frame the saver's window is black, not what lay beneath it.
