@@ -53,6 +53,30 @@ start_fullscreen_at 320 240 && {
   expect_quiet_stderr "/s closed by a key"
 }
 
+# While GL is set up on its window nobody may take the window away (Mesa's
+# EGL crashes on a window that goes meanwhile): the server is grabbed for
+# that, once, and not again while the saver draws.
+mkfifo "$E2E_TMP/server.in"
+"$E2E_X_HELPER" count-grabs server <"$E2E_TMP/server.in" >"$E2E_TMP/server.out" &
+count_pid=$!
+exec 5>"$E2E_TMP/server.in"
+if wait_until 10 grep -q '^recording' "$E2E_TMP/server.out" && start_fullscreen_at 320 240; then
+  frames_advance
+  # The screenshots grab the server too; only the saver's grabs count.
+  echo "$(window_named SaverWindow)" >&5
+  exec 5>&-
+  wait "$count_pid"
+  grabs=$(tail -n1 "$E2E_TMP/server.out")
+  [ "$grabs" = 1 ] && pass "/s grabs the server once, to set up GL" \
+    || fail "/s grabbed the server $grabs times"
+  xdotool key a
+  expect_exit_zero "key a after the server grab"
+else
+  exec 5>&-
+  fail "no count of the server grabs"
+fi
+wait "$count_pid" 2>/dev/null
+
 # Grabs that another client holds as the saver comes up (a launcher's key
 # binding, say) are tried for again, both or the keyboard alone: the helper
 # lets go only once the saver's first try has met its grab.

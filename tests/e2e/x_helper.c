@@ -26,9 +26,12 @@
  *                                    another client has set the input focus
  *                                    instead; with "keyboard", hold the
  *                                    keyboard alone; then print "released"
- *   x_helper count-grabs             print "recording", then, at the end of
+ *   x_helper count-grabs [server]    print "recording", then, at the end of
  *                                    standard input, how many keyboard grabs
- *                                    all clients asked for meanwhile
+ *                                    (with "server": server grabs) all
+ *                                    clients asked for meanwhile, or only
+ *                                    the client of a window that a line of
+ *                                    the input names
  *   x_helper keycode SYM             print the keycode that gives keysym SYM
  *   x_helper remap CODE SYM...       give keycode CODE the keysyms SYM...
  *   x_helper press CODE              press and release keycode CODE
@@ -39,6 +42,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/XTest.h>
@@ -196,12 +200,15 @@ static int Grabs(void) {
 static int recording = 0; /* 1 once the server records */
 static long recorded = 0;
 static unsigned char recordedRequest = X_GrabKeyboard;
+/* The resource base of the client of each request recorded, as many as fit. */
+static XID askers[4096];
 
 static void Recorded(XPointer unused, XRecordInterceptData* data) {
   (void)unused;
   if (data->category == XRecordStartOfData) recording = 1;
   if (data->category == XRecordFromClient && data->data_len > 0 &&
       data->data[0] == recordedRequest) {
+    if (recorded < (long)(sizeof askers / sizeof askers[0])) askers[recorded] = data->id_base;
     ++recorded;
   }
   XRecordFreeData(data);
@@ -275,22 +282,35 @@ static int HoldGrabs(int argc, char** argv) {
   return 0;
 }
 
-static int CountGrabs(void) {
+static int CountGrabs(int argc, char** argv) {
+  if (argc > 2 && strcmp(argv[2], "server") == 0) recordedRequest = X_GrabServer;
   Display* control = Open();
   Display* data = Open();
   const XRecordContext context = StartRecording(control, data);
   if (context == 0) return 3;
   printf("recording\n");
   fflush(stdout);
+  /* A line may name a window: then only its client's requests count. */
   char line[64];
+  XID owner = 0;
   for (;;) {
-    if (TakeRecorded(data, 1) && fgets(line, sizeof line, stdin) == NULL) break;
+    if (!TakeRecorded(data, 1)) continue;
+    if (fgets(line, sizeof line, stdin) == NULL) break;
+    owner = (XID)strtoul(line, NULL, 0);
   }
   /* What the server dispatched before it answers this has been sent. */
   XSync(control, False);
   TakeRecorded(data, 0);
   StopRecording(control, data, context);
-  printf("%ld\n", recorded);
+  long counted = recorded;
+  if (owner != 0) {
+    const XID base = owner & ~control->resource_mask;
+    counted = 0;
+    for (long i = 0; i < recorded && i < (long)(sizeof askers / sizeof askers[0]); ++i) {
+      counted += askers[i] == base;
+    }
+  }
+  printf("%ld\n", counted);
   XCloseDisplay(control);
   return 0;
 }
@@ -344,7 +364,7 @@ int main(int argc, char** argv) {
   if (strcmp(argv[1], "add-monitor") == 0) return AddMonitor(argc, argv);
   if (strcmp(argv[1], "grabs") == 0) return Grabs();
   if (strcmp(argv[1], "hold-grabs") == 0) return HoldGrabs(argc, argv);
-  if (strcmp(argv[1], "count-grabs") == 0) return CountGrabs();
+  if (strcmp(argv[1], "count-grabs") == 0) return CountGrabs(argc, argv);
   if (strcmp(argv[1], "keycode") == 0) return Keycode(argc, argv);
   if (strcmp(argv[1], "remap") == 0) return Remap(argc, argv);
   if (strcmp(argv[1], "press") == 0) return Press(argc, argv);
