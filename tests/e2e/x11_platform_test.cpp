@@ -467,6 +467,12 @@ TEST_F(X11PlatformTest, APreviewFillsItsParentsInsideFollowsItsSizeAndGoesWithIt
   ASSERT_TRUE(ResizeParent(parent, 150, 60));
   EXPECT_EQ(platform_.Size().width, 150);
   EXPECT_EQ(platform_.Size().height, 60);
+  // One side at a time counts as much.
+  ASSERT_TRUE(ResizeParent(parent, 120, 60));
+  EXPECT_EQ(platform_.Size().width, 120);
+  ASSERT_TRUE(ResizeParent(parent, 150, 90));
+  ASSERT_TRUE(ResizeParent(parent, 150, 60));
+  EXPECT_EQ(platform_.Size().height, 60);
   const Geometry g = GeometryOf(platform_.SurfaceWindow());
   ASSERT_TRUE(g.known);
   EXPECT_EQ(std::vector<unsigned>({g.width, g.height, g.border}), std::vector<unsigned>({150, 60, 0}));
