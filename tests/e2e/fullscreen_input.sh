@@ -26,6 +26,27 @@ done
 
 grabs_held() { [ "$("$E2E_X_HELPER" grabs)" = "keyboard held pointer held" ]; }
 
+# start_counting_grabs keyboard|server: every client's grabs of that kind
+# are counted from now on (through fd 5) until grabs_counted [WINDOW] sets
+# GRABS to how many there were, or only those of WINDOW's client (not in a
+# subshell: it closes the count's input).
+start_counting_grabs() {
+  local kind=()
+  [ "$1" = server ] && kind=(server)
+  rm -f "$E2E_TMP/count.in" "$E2E_TMP/count.out"
+  mkfifo "$E2E_TMP/count.in"
+  "$E2E_X_HELPER" count-grabs "${kind[@]}" <"$E2E_TMP/count.in" >"$E2E_TMP/count.out" &
+  COUNT_PID=$!
+  exec 5>"$E2E_TMP/count.in"
+  wait_until 10 grep -q '^recording' "$E2E_TMP/count.out"
+}
+grabs_counted() {
+  [ -n "${1:-}" ] && echo "$1" >&5
+  exec 5>&-
+  wait "$COUNT_PID"
+  GRABS=$(tail -n1 "$E2E_TMP/count.out")
+}
+
 # Drawing, the hidden cursor and the screen-saver window's name and size.
 start_fullscreen_at 320 240 && {
   has_content && pass "/s draws" || fail "/s screenshot has no content"
@@ -38,16 +59,10 @@ start_fullscreen_at 320 240 && {
   wait_until 5 grabs_held && pass "/s holds the keyboard and the pointer" \
     || fail "/s grabs: $("$E2E_X_HELPER" grabs)"
   # Once had, the grabs are not asked for again with every frame.
-  mkfifo "$E2E_TMP/count.in"
-  "$E2E_X_HELPER" count-grabs <"$E2E_TMP/count.in" >"$E2E_TMP/count.out" &
-  count_pid=$!
-  exec 5>"$E2E_TMP/count.in"
-  wait_until 10 grep -q '^recording' "$E2E_TMP/count.out" && frames_advance
-  exec 5>&-
-  wait "$count_pid"
-  grabs=$(tail -n1 "$E2E_TMP/count.out")
-  [ "$grabs" = 0 ] && pass "/s grabs once, not for every frame" \
-    || fail "/s asked for the keyboard $grabs times over three frames"
+  start_counting_grabs keyboard && frames_advance
+  grabs_counted
+  [ "$GRABS" = 0 ] && pass "/s grabs once, not for every frame" \
+    || fail "/s asked for the keyboard $GRABS times over three frames"
   xdotool key a
   expect_exit_zero "key a"
   expect_quiet_stderr "/s closed by a key"
@@ -56,26 +71,18 @@ start_fullscreen_at 320 240 && {
 # While GL is set up on its window nobody may take the window away (Mesa's
 # EGL crashes on a window that goes meanwhile): the server is grabbed for
 # that, once, and not again while the saver draws.
-mkfifo "$E2E_TMP/server.in"
-"$E2E_X_HELPER" count-grabs server <"$E2E_TMP/server.in" >"$E2E_TMP/server.out" &
-count_pid=$!
-exec 5>"$E2E_TMP/server.in"
-if wait_until 10 grep -q '^recording' "$E2E_TMP/server.out" && start_fullscreen_at 320 240; then
+if start_counting_grabs server && start_fullscreen_at 320 240; then
   frames_advance
   # The screenshots grab the server too; only the saver's grabs count.
-  echo "$(window_named SaverWindow)" >&5
-  exec 5>&-
-  wait "$count_pid"
-  grabs=$(tail -n1 "$E2E_TMP/server.out")
-  [ "$grabs" = 1 ] && pass "/s grabs the server once, to set up GL" \
-    || fail "/s grabbed the server $grabs times"
+  grabs_counted "$(window_named SaverWindow)"
+  [ "$GRABS" = 1 ] && pass "/s grabs the server once, to set up GL" \
+    || fail "/s grabbed the server $GRABS times"
   xdotool key a
   expect_exit_zero "key a after the server grab"
 else
-  exec 5>&-
+  grabs_counted
   fail "no count of the server grabs"
 fi
-wait "$count_pid" 2>/dev/null
 
 # Grabs that another client holds as the saver comes up (a launcher's key
 # binding, say) are tried for again, both or the keyboard alone: the helper
