@@ -26,6 +26,24 @@ done
 
 grabs_held() { [ "$("$E2E_X_HELPER" grabs)" = "keyboard held pointer held" ]; }
 
+# hold_grabs both|keyboard|focus: another client holds the grabs (see
+# x_helper hold-grabs), true once it does; released_grabs waits until it has
+# let go; end_holding_grabs ends it either way.
+hold_grabs() {
+  rm -f "$E2E_TMP/hold.out"
+  "$E2E_X_HELPER" hold-grabs "$1" >"$E2E_TMP/hold.out" &
+  HOLD_PID=$!
+  wait_until 10 grep -q '^held' "$E2E_TMP/hold.out" || {
+    fail "the helper could not hold the grabs"
+    return 1
+  }
+}
+released_grabs() { wait_until 10 grep -q '^released' "$E2E_TMP/hold.out"; }
+end_holding_grabs() {
+  kill "$HOLD_PID" 2>/dev/null
+  wait "$HOLD_PID" 2>/dev/null
+}
+
 # start_counting_grabs keyboard|server: every client's grabs of that kind
 # are counted from now on (through fd 5) until grabs_counted [WINDOW] sets
 # GRABS to how many there were, or only those of WINDOW's client (not in a
@@ -88,13 +106,8 @@ fi
 # binding, say) are tried for again, both or the keyboard alone: the helper
 # lets go only once the saver's first try has met its grab.
 for held in both keyboard; do
-  rm -f "$E2E_TMP/hold.out"
-  "$E2E_X_HELPER" hold-grabs "$held" >"$E2E_TMP/hold.out" &
-  hold_pid=$!
-  if ! wait_until 10 grep -q '^held' "$E2E_TMP/hold.out"; then
-    fail "the helper could not hold the grabs"
-  elif start_fullscreen_at 320 240; then
-    if wait_until 10 grep -q '^released' "$E2E_TMP/hold.out" && wait_until 5 grabs_held; then
+  if hold_grabs "$held" && start_fullscreen_at 320 240; then
+    if released_grabs && wait_until 5 grabs_held; then
       pass "/s takes the keyboard and the pointer once another client lets go of $held"
     else
       fail "/s after another client's grab of $held: $(tr '\n' ' ' <"$E2E_TMP/hold.out")$("$E2E_X_HELPER" grabs)"
@@ -102,21 +115,15 @@ for held in both keyboard; do
     xdotool key a
     expect_exit_zero "key a once the grabs came free"
   fi
-  kill "$hold_pid" 2>/dev/null
-  wait "$hold_pid" 2>/dev/null
+  end_holding_grabs
 done
 
 # Grabs that do not come free while the saver tries for them: it runs on
 # without them, with the keyboard focus, and still closes on the input that
 # reaches its window once they do.
 for input in "key a" "click 1" "mousemove --sync 420 240"; do
-  rm -f "$E2E_TMP/hold.out"
-  "$E2E_X_HELPER" hold-grabs focus >"$E2E_TMP/hold.out" &
-  hold_pid=$!
-  if ! wait_until 10 grep -q '^held' "$E2E_TMP/hold.out"; then
-    fail "the helper could not hold the grabs"
-  elif start_fullscreen_at 320 240; then
-    if wait_until 10 grep -q '^released' "$E2E_TMP/hold.out" && frames_advance; then
+  if hold_grabs focus && start_fullscreen_at 320 240; then
+    if released_grabs && frames_advance; then
       pass "/s runs on when the grabs stay taken"
     else
       fail "/s when the grabs stay taken: $(tr '\n' ' ' <"$E2E_TMP/hold.out")"
@@ -125,8 +132,7 @@ for input in "key a" "click 1" "mousemove --sync 420 240"; do
     xdotool $input
     expect_exit_zero "$input without the grabs"
   fi
-  kill "$hold_pid" 2>/dev/null
-  wait "$hold_pid" 2>/dev/null
+  end_holding_grabs
 done
 
 # A key given other symbols while the saver runs is read by its new first

@@ -65,10 +65,11 @@ class X11PlatformTest : public ::testing::Test {
   }
 
   // The platform's requests go out on a connection of its own, which the
-  // server may read after the test's: what they do is waited for.
+  // server may read after the test's: what they do is waited for, 2 s by
+  // default.
   template <typename Condition>
-  bool Eventually(Condition condition) {
-    for (int attempt = 0; attempt < 400; ++attempt) {
+  bool Eventually(Condition condition, int milliseconds = 2000) {
+    for (int attempt = 0; attempt < milliseconds / 5; ++attempt) {
       XSync(other_, False);
       if (condition()) return true;
       platform_.SleepMs(5);
@@ -724,21 +725,14 @@ TEST_F(X11PlatformTest, TheServersOwnScreenSaverWaitsWhileTheSaverRuns) {
   XScreenSaverInfo* info = XScreenSaverAllocInfo();
   ASSERT_NE(info, nullptr);
   const Drawable root = DefaultRootWindow(other_);
-  // Up to 10 s for the server to report what is asked.
-  const auto waitFor = [&](const auto& condition) {
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-      if (XScreenSaverQueryInfo(other_, root, info) != 0 && condition()) return true;
-      platform_.SleepMs(10);
-    }
-    return false;
-  };
+  const auto queried = [&] { return XScreenSaverQueryInfo(other_, root, info) != 0; };
 
   platform_.SetScreenSaverRunning(true);
-  XSync(other_, False);
-  EXPECT_TRUE(waitFor([&] { return info->idle >= 2500; })) << "idle " << info->idle;
+  EXPECT_TRUE(Eventually([&] { return queried() && info->idle >= 2500; }, 10000))
+      << "idle " << info->idle;
   EXPECT_EQ(info->state, ScreenSaverOff) << "after " << info->idle << " ms idle";
   platform_.SetScreenSaverRunning(false);
-  EXPECT_TRUE(waitFor([&] { return info->state == ScreenSaverOn; }))
+  EXPECT_TRUE(Eventually([&] { return queried() && info->state == ScreenSaverOn; }, 10000))
       << "state " << info->state << " after " << info->idle << " ms idle";
   XFree(info);
 }
@@ -769,11 +763,7 @@ TEST_F(X11PlatformTest, AShownCursorIsTheArrow) {
   ASSERT_EQ(platform_.CreateSurface(SurfaceKind::Preview, parent), SurfaceSetup::Created);
   platform_.ShowCursor(true);
   platform_.ShowSurface();
-  XWindowAttributes saver{};
-  Eventually([&] {
-    return XGetWindowAttributes(other_, platform_.SurfaceWindow(), &saver) &&
-           saver.map_state == IsViewable;
-  });
+  // Over the parent's own cursor until the preview is shown.
   EXPECT_TRUE(Eventually([&] { return imageAt(32, 24) == arrowImage; }));
   platform_.DestroySurface();
   XDestroyWindow(other_, parent);
