@@ -191,6 +191,7 @@ TEST_F(X11PlatformTest, APrimaryMonitorCountsWhereItOverlapsTheScreen) {
       {-100, -50, 300, 200, {0, 0, 200, 150}},   // before the top left corner
       {0, 300, 640, 300, {0, 300, 640, 180}},    // past the bottom
       {0, 0, 640, 1, {0, 0, 640, 1}},            // one row of pixels
+      {10, 0, 1, 480, {10, 0, 1, 480}},          // one column of pixels
       {700, 0, 400, 300, {0, 0, 640, 480}},      // wholly off: the whole screen
       {0, -300, 640, 300, {0, 0, 640, 480}},     // touching the top edge only: the same
       {640, 0, 100, 100, {0, 0, 640, 480}},      // touching the right edge only: the same
