@@ -1,0 +1,209 @@
+// The saver's GLX visual, chosen from visual lists of the test's own: a
+// real server offers one fixed list (Xvfb's first visual, say, is never the
+// best), so the choice's order and its failures are shown here. The real
+// server's visuals are tested in vorlash_x11_platform_test.
+#include <gtest/gtest.h>
+
+#include <GL/glx.h>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "platform/x11/glx_visual.h"
+
+namespace {
+
+struct FakeVisual {
+  VisualID id;
+  int screen = 0;
+  int visualClass = TrueColor;
+  int depth = 24;
+  int doubleBuffer = 1;
+  int level = 0;
+  int stereo = 0;
+  int depthSize = 0, stencilSize = 0, accumRedSize = 0, auxBuffers = 0;
+  int failing = 0;  // an attribute GLX does not answer for this visual
+};
+
+FakeVisual Visual(VisualID id) { return FakeVisual{id}; }
+
+struct FakeServer {
+  bool glx = true;
+  bool listsAnswer = true;
+  std::vector<FakeVisual> visuals;
+  int handedOut = 0;
+  std::set<VisualID> asked;  // the visuals GLX was asked about
+};
+
+FakeServer server;
+
+const FakeVisual* Find(VisualID id) {
+  for (const FakeVisual& v : server.visuals) {
+    if (v.id == id) return &v;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+Bool glXQueryExtension(Display*, int* errorBase, int* eventBase) {
+  *errorBase = 160;
+  *eventBase = 90;
+  return server.glx ? True : False;
+}
+
+int glXGetConfig(Display*, XVisualInfo* info, int attribute, int* value) {
+  const FakeVisual* v = Find(info->visualid);
+  if (v == nullptr) return GLX_BAD_VISUAL;
+  server.asked.insert(v->id);
+  if (attribute == v->failing) return GLX_BAD_ATTRIBUTE;
+  switch (attribute) {
+    case GLX_USE_GL: *value = 1; return 0;
+    case GLX_RGBA: *value = 1; return 0;
+    case GLX_DOUBLEBUFFER: *value = v->doubleBuffer; return 0;
+    case GLX_LEVEL: *value = v->level; return 0;
+    case GLX_STEREO: *value = v->stereo; return 0;
+    case GLX_DEPTH_SIZE: *value = v->depthSize; return 0;
+    case GLX_STENCIL_SIZE: *value = v->stencilSize; return 0;
+    case GLX_ACCUM_RED_SIZE: *value = v->accumRedSize; return 0;
+    case GLX_AUX_BUFFERS: *value = v->auxBuffers; return 0;
+  }
+  return GLX_BAD_ATTRIBUTE;
+}
+
+XVisualInfo* XGetVisualInfo(Display*, long mask, XVisualInfo* pattern, int* count) {
+  *count = 0;
+  if (!server.listsAnswer) return nullptr;
+  std::vector<XVisualInfo> matching;
+  for (const FakeVisual& v : server.visuals) {
+    if ((mask & VisualScreenMask) && v.screen != pattern->screen) continue;
+    if ((mask & VisualIDMask) && v.id != pattern->visualid) continue;
+    XVisualInfo info{};
+    info.visualid = v.id;
+    info.screen = v.screen;
+    info.c_class = v.visualClass;
+    info.depth = v.depth;
+    matching.push_back(info);
+  }
+  if (matching.empty()) return nullptr;
+  // Of its exact size, so that a read past it is the sanitizers' to see.
+  auto* list = new XVisualInfo[matching.size()];
+  std::copy(matching.begin(), matching.end(), list);
+  *count = static_cast<int>(matching.size());
+  ++server.handedOut;
+  return list;
+}
+
+int XFree(void* data) {
+  --server.handedOut;
+  delete[] static_cast<XVisualInfo*>(data);
+  return 1;
+}
+
+}  // extern "C"
+
+namespace {
+
+constexpr VisualID kNone = 0;
+
+// The chosen visual's id, or kNone.
+VisualID Chosen(std::vector<FakeVisual> visuals, VisualID preferred) {
+  server = FakeServer{};
+  server.visuals = std::move(visuals);
+  XVisualInfo* chosen = vorlash::ChooseSaverVisual(nullptr, 0, preferred);
+  VisualID id = kNone;
+  if (chosen != nullptr) {
+    id = chosen->visualid;
+    XFree(chosen);
+  }
+  EXPECT_EQ(server.handedOut, 0) << "every visual list is freed";
+  return id;
+}
+
+template <typename Change>
+FakeVisual With(VisualID id, Change change) {
+  FakeVisual v = Visual(id);
+  change(v);
+  return v;
+}
+
+TEST(GlxVisualTest, TheBestCapableVisualByTheRule) {
+  const FakeVisual stencil = With(9, [](FakeVisual& v) { v.stencilSize = 8; });
+  struct Case {
+    const char* what;
+    std::vector<FakeVisual> visuals;
+    VisualID expected;
+  } cases[] = {
+      {"the first is the best", {Visual(1), stencil}, 1},
+      {"the last is the best", {stencil, Visual(2)}, 2},
+      {"fewer depth and stencil bits",
+       {With(1, [](FakeVisual& v) { v.depthSize = 16; v.stencilSize = 8; }),
+        With(2, [](FakeVisual& v) { v.depthSize = 20; })}, 2},
+      {"fewer accumulation and auxiliary bits",
+       {With(1, [](FakeVisual& v) { v.accumRedSize = 8; v.auxBuffers = 4; }),
+        With(2, [](FakeVisual& v) { v.depthSize = 10; })}, 2},
+      {"fewer stencil and accumulation bits",
+       {With(1, [](FakeVisual& v) { v.stencilSize = 8; v.accumRedSize = 4; }),
+        With(2, [](FakeVisual& v) { v.depthSize = 10; })}, 2},
+      {"depth 24 first", {With(1, [](FakeVisual& v) { v.depth = 32; }), stencil}, 9},
+      {"TrueColor first", {With(1, [](FakeVisual& v) { v.visualClass = DirectColor; }), stencil}, 9},
+      {"DirectColor where nothing else draws",
+       {With(1, [](FakeVisual& v) { v.visualClass = DirectColor; })}, 1},
+      {"an attribute GLX does not answer counts as none",
+       {With(1, [](FakeVisual& v) { v.failing = GLX_DEPTH_SIZE; }), Visual(2)}, 1},
+      {"nothing of another screen", {With(1, [](FakeVisual& v) { v.screen = 1; }), stencil}, 9},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Chosen(c.visuals, kNone), c.expected) << c.what;
+}
+
+TEST(GlxVisualTest, VisualsTheSaverCannotDrawOnArePassedOver) {
+  const FakeVisual fallback = With(9, [](FakeVisual& v) { v.stencilSize = 8; });
+  struct Case {
+    const char* what;
+    FakeVisual visual;
+  } cases[] = {
+      {"PseudoColor", With(1, [](FakeVisual& v) { v.visualClass = PseudoColor; })},
+      {"StaticGray", With(1, [](FakeVisual& v) { v.visualClass = StaticGray; })},
+      {"single-buffered", With(1, [](FakeVisual& v) { v.doubleBuffer = 0; })},
+      {"an overlay", With(1, [](FakeVisual& v) { v.level = 1; })},
+      {"stereo", With(1, [](FakeVisual& v) { v.stereo = 1; })},
+      {"no answer whether it is double-buffered",
+       With(1, [](FakeVisual& v) { v.failing = GLX_DOUBLEBUFFER; })},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Chosen({c.visual, fallback}, kNone), 9u) << c.what;
+    EXPECT_EQ(Chosen({c.visual, fallback}, 1), 9u) << c.what << ", preferred";
+    EXPECT_EQ(Chosen({c.visual}, kNone), kNone) << c.what << ", alone";
+  }
+}
+
+// The preferred visual needs no conversion: it wins when it can draw, and
+// then GLX is asked about it alone, as a server may offer hundreds.
+TEST(GlxVisualTest, APreferredVisualThatCanDrawWinsAndIsAskedAlone) {
+  const std::vector<FakeVisual> visuals = {
+      Visual(1),
+      With(2, [](FakeVisual& v) { v.depth = 32; v.visualClass = DirectColor; v.depthSize = 24; }),
+      With(3, [](FakeVisual& v) { v.stencilSize = 8; })};
+  for (const VisualID preferred : {1u, 2u, 3u}) {
+    EXPECT_EQ(Chosen(visuals, preferred), preferred);
+    EXPECT_EQ(server.asked, std::set<VisualID>({preferred})) << preferred;
+  }
+  // One that is not on the list: the best of all.
+  EXPECT_EQ(Chosen(visuals, 77), 1u);
+}
+
+TEST(GlxVisualTest, NoGlxOrNoVisualsChooseNone) {
+  server = FakeServer{};
+  server.glx = false;
+  server.visuals = {Visual(1)};
+  EXPECT_EQ(vorlash::ChooseSaverVisual(nullptr, 0, kNone), nullptr) << "no GLX";
+  server = FakeServer{};
+  server.listsAnswer = false;
+  EXPECT_EQ(vorlash::ChooseSaverVisual(nullptr, 0, kNone), nullptr) << "no visual list";
+  EXPECT_EQ(Chosen({}, kNone), kNone) << "no visuals";
+}
+
+}  // namespace
