@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,10 +72,22 @@ std::string CrashSign(const std::string& output) {
   return std::string();
 }
 
+// The saver's windows come and go while the test walks the tree, so a
+// window may be gone by the time it is asked for its name. Xlib's own
+// handler would end the test there, before it could stop its X server.
+int IgnoreVanishedWindows(Display*, XErrorEvent* error) {
+  if (error->error_code != BadWindow) {
+    ADD_FAILURE() << "X error " << static_cast<int>(error->error_code) << " on request "
+                  << static_cast<int>(error->request_code);
+  }
+  return 0;
+}
+
 class XFaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    XSetErrorHandler(&IgnoreVanishedWindows);
     // In $TMPDIR, where a run killed at its timeout leaves the folder.
     std::string pattern = ::testing::TempDir() + "vorlash-xfaults-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -94,9 +107,13 @@ class XFaultsTest : public ::testing::Test {
   void StartServer() {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
+    const pid_t test = getpid();
     server_ = fork();
     ASSERT_GE(server_, 0);
     if (server_ == 0) {
+      // Goes with the test however the test ends.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != test) _exit(127);
       close(fds[0]);
       int quiet = open("/dev/null", O_WRONLY);
       dup2(quiet, 1);
