@@ -839,6 +839,12 @@ TEST_F(X11PlatformTest, TheForegroundWindowIsTheActiveOneOrNone) {
                   reinterpret_cast<const unsigned char*>(&parent), 1);
   XSync(other_, False);
   EXPECT_EQ(platform_.ForegroundWindow(), static_cast<NativeWindow>(parent));
+  // More than one window: the first is the active one.
+  const unsigned long parentFirst[2] = {parent, DefaultRootWindow(other_)};
+  XChangeProperty(other_, DefaultRootWindow(other_), active, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(parentFirst), 2);
+  XSync(other_, False);
+  EXPECT_EQ(platform_.ForegroundWindow(), static_cast<NativeWindow>(parent)) << "two windows";
 
   // Any program may set the property: one that is not a single window in
   // 32-bit format names none, and is never read past its end.
