@@ -9,14 +9,17 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/x11/gtk_module.h"
+#include "platform/x11/x11_platform.h"
 #include "tests/linux/gtk_keys.h"
 
 namespace vorlash {
@@ -211,6 +214,58 @@ TEST_F(GtkModuleTest, AFailedStoreShowsItsReasonAndTheDialogStaysOpen) {
   EXPECT_EQ(shown, "The setting could not be stored: Permission denied");
   EXPECT_EQ(run.answer, 0);
   EXPECT_EQ(run.stored, std::vector<bool>{true});
+}
+
+class NoSettings : public SettingsStore {
+ public:
+  bool OpenKey(const char*, SettingsKey*) override { return false; }
+  bool QueryValue(SettingsKey, const char*, unsigned char*, uint32_t*) override { return false; }
+  bool CreateKey(const char*, SettingsKey*) override { return false; }
+  bool SetDwordValue(SettingsKey, const char*, uint32_t) override { return false; }
+  void CloseKey(SettingsKey) override {}
+};
+
+// The executable's side, which loads the module from beside itself (this
+// test lies beside it in the build folder): a store's failure shows the
+// error the store itself left, and a store that left none shows none,
+// whatever the error number held before it ran (GTK's main loop leaves
+// EAGAIN there).
+TEST_F(GtkModuleTest, TheSaverShowsTheStoresOwnErrorAsTheReason) {
+  NoSettings settings;
+  const char* argv[] = {"vorlash-saver", "/c"};
+  X11Platform platform(2, argv, settings);
+  struct Case {
+    const char* what;
+    int error;  // what the store leaves in errno
+    const char* shown;
+  } cases[] = {
+      {"no space", ENOSPC, "The setting could not be stored: No space left on device"},
+      {"no error", 0, "The setting could not be stored."},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    int stores = 0;
+    const size_t steps = RunScript(
+        "Config dialog",
+        {{&OkFocused, Key(GDK_KEY_Return)},
+         {&ErrorShown, [&](GtkWidget* window) {
+            shown = ErrorLineText(window);
+            SendKey(window, GDK_KEY_Escape);
+          }}},
+        [&] {
+          EXPECT_EQ(platform.RunConfigDialog(kNoWindow, true,
+                                             [&](bool) {
+                                               ++stores;
+                                               if (c.error != 0) errno = c.error;
+                                               return false;
+                                             }),
+                    std::nullopt)
+              << c.what;
+        });
+    EXPECT_EQ(steps, 2u) << c.what;
+    EXPECT_EQ(stores, 1) << c.what;
+    EXPECT_EQ(shown, c.shown) << c.what;
+  }
 }
 
 TEST_F(GtkModuleTest, ATerminationSignalWhileTheDialogIsUpEndsItAsCancel) {
