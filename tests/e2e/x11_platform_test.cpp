@@ -1,6 +1,7 @@
 // X11Platform against a real X server (run_with_xvfb.sh provides one): the
 // surfaces, their events and their end, as the host relies on them. A
 // second connection plays the other programs on the desktop.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,10 +20,26 @@
 #include "platform/x11/egl_config.h"
 #include "platform/x11/glx_visual.h"
 #include "platform/x11/failure_report.h"
+#include "platform/x11/monitor_covers.h"
 #include "platform/x11/primary_output.h"
 #include "platform/x11/x11_errors.h"
 #include "platform/x11/x11_platform.h"
 #include "platform/x11/xlib.h"
+
+// The RandR version the code under test is told, where a test sets one:
+// Xvfb speaks 1.6 only.
+int g_randrMajor = -1, g_randrMinor = -1;
+
+extern "C" Status XRRQueryVersion(Display* display, int* major, int* minor) {
+  using Query = Status (*)(Display*, int*, int*);
+  static const auto real = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "XRRQueryVersion"));
+  const Status answered = real(display, major, minor);
+  if (answered && g_randrMajor >= 0) {
+    *major = g_randrMajor;
+    *minor = g_randrMinor;
+  }
+  return answered;
+}
 
 namespace vorlash {
 namespace {
@@ -209,6 +226,37 @@ TEST_F(X11PlatformTest, APrimaryMonitorCountsWhereItOverlapsTheScreen) {
   DeleteMonitor("VORLASH_TEST_SIDE");
   EXPECT_EQ(std::vector<int>({area.x, area.y, area.width, area.height}),
             std::vector<int>({0, 0, 640, 480}));
+}
+
+// Monitors are RandR 1.5's: an older server's covers nothing beside the
+// primary screen, and names no primary monitor.
+TEST_F(X11PlatformTest, MonitorsCountFromRandr15On) {
+  const int screen = DefaultScreen(other_);
+  SetMonitor("VORLASH_TEST_MAIN", true, 0, 0, 320, 240);
+  SetMonitor("VORLASH_TEST_SIDE", false, 320, 0, 320, 240);
+  struct Case {
+    int major, minor;
+    size_t others;
+    std::vector<int> primary;  // x, y, width, height
+  } cases[] = {
+      {1, 4, 0, {0, 0, 640, 480}},
+      // The side monitor, and Xvfb's own monitor of the whole screen.
+      {1, 5, 2, {0, 0, 320, 240}},
+      {2, 0, 2, {0, 0, 320, 240}},
+  };
+  for (const Case& c : cases) {
+    g_randrMajor = c.major;
+    g_randrMinor = c.minor;
+    const ScreenArea primary = PrimaryScreenArea(other_, screen);
+    const std::vector<ScreenArea> others =
+        OtherMonitorAreas(other_, screen, ScreenArea{0, 0, 320, 240});
+    g_randrMajor = g_randrMinor = -1;
+    EXPECT_EQ(std::vector<int>({primary.x, primary.y, primary.width, primary.height}), c.primary)
+        << "RandR " << c.major << "." << c.minor;
+    EXPECT_EQ(others.size(), c.others) << "RandR " << c.major << "." << c.minor;
+  }
+  DeleteMonitor("VORLASH_TEST_MAIN");
+  DeleteMonitor("VORLASH_TEST_SIDE");
 }
 
 // The saver's covers on the root, each as "x,y,width,height", in any order.
