@@ -6,112 +6,24 @@
 
 #include <GL/glx.h>
 
-#include <algorithm>
 #include <set>
 #include <vector>
 
 #include "platform/x11/glx_visual.h"
+#include "tests/linux/fake_gl_server.h"
 
 namespace {
 
-struct FakeVisual {
-  VisualID id;
-  int screen = 0;
-  int visualClass = TrueColor;
-  int depth = 24;
-  int doubleBuffer = 1;
-  int level = 0;
-  int stereo = 0;
-  int depthSize = 0, stencilSize = 0, accumRedSize = 0, auxBuffers = 0;
-  int failing = 0;  // an attribute GLX does not answer for this visual
-};
+using FakeVisual = vorlash::fake::Visual;
+using vorlash::fake::server;
 
 FakeVisual Visual(VisualID id) { return FakeVisual{id}; }
-
-struct FakeServer {
-  bool glx = true;
-  bool listsAnswer = true;
-  std::vector<FakeVisual> visuals;
-  int handedOut = 0;
-  std::set<VisualID> asked;  // the visuals GLX was asked about
-};
-
-FakeServer server;
-
-const FakeVisual* Find(VisualID id) {
-  for (const FakeVisual& v : server.visuals) {
-    if (v.id == id) return &v;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-extern "C" {
-
-Bool glXQueryExtension(Display*, int* errorBase, int* eventBase) {
-  *errorBase = 160;
-  *eventBase = 90;
-  return server.glx ? True : False;
-}
-
-int glXGetConfig(Display*, XVisualInfo* info, int attribute, int* value) {
-  const FakeVisual* v = Find(info->visualid);
-  if (v == nullptr) return GLX_BAD_VISUAL;
-  server.asked.insert(v->id);
-  if (attribute == v->failing) return GLX_BAD_ATTRIBUTE;
-  switch (attribute) {
-    case GLX_USE_GL: *value = 1; return 0;
-    case GLX_RGBA: *value = 1; return 0;
-    case GLX_DOUBLEBUFFER: *value = v->doubleBuffer; return 0;
-    case GLX_LEVEL: *value = v->level; return 0;
-    case GLX_STEREO: *value = v->stereo; return 0;
-    case GLX_DEPTH_SIZE: *value = v->depthSize; return 0;
-    case GLX_STENCIL_SIZE: *value = v->stencilSize; return 0;
-    case GLX_ACCUM_RED_SIZE: *value = v->accumRedSize; return 0;
-    case GLX_AUX_BUFFERS: *value = v->auxBuffers; return 0;
-  }
-  return GLX_BAD_ATTRIBUTE;
-}
-
-XVisualInfo* XGetVisualInfo(Display*, long mask, XVisualInfo* pattern, int* count) {
-  *count = 0;
-  if (!server.listsAnswer) return nullptr;
-  std::vector<XVisualInfo> matching;
-  for (const FakeVisual& v : server.visuals) {
-    if ((mask & VisualScreenMask) && v.screen != pattern->screen) continue;
-    if ((mask & VisualIDMask) && v.id != pattern->visualid) continue;
-    XVisualInfo info{};
-    info.visualid = v.id;
-    info.screen = v.screen;
-    info.c_class = v.visualClass;
-    info.depth = v.depth;
-    matching.push_back(info);
-  }
-  if (matching.empty()) return nullptr;
-  // Of its exact size, so that a read past it is the sanitizers' to see.
-  auto* list = new XVisualInfo[matching.size()];
-  std::copy(matching.begin(), matching.end(), list);
-  *count = static_cast<int>(matching.size());
-  ++server.handedOut;
-  return list;
-}
-
-int XFree(void* data) {
-  --server.handedOut;
-  delete[] static_cast<XVisualInfo*>(data);
-  return 1;
-}
-
-}  // extern "C"
-
-namespace {
 
 constexpr VisualID kNone = 0;
 
 // The chosen visual's id, or kNone.
 VisualID Chosen(std::vector<FakeVisual> visuals, VisualID preferred) {
-  server = FakeServer{};
+  server = vorlash::fake::Server{};
   server.visuals = std::move(visuals);
   XVisualInfo* chosen = vorlash::ChooseSaverVisual(nullptr, 0, preferred);
   VisualID id = kNone;
@@ -196,11 +108,11 @@ TEST(GlxVisualTest, APreferredVisualThatCanDrawWinsAndIsAskedAlone) {
 }
 
 TEST(GlxVisualTest, NoGlxOrNoVisualsChooseNone) {
-  server = FakeServer{};
+  server = vorlash::fake::Server{};
   server.glx = false;
   server.visuals = {Visual(1)};
   EXPECT_EQ(vorlash::ChooseSaverVisual(nullptr, 0, kNone), nullptr) << "no GLX";
-  server = FakeServer{};
+  server = vorlash::fake::Server{};
   server.listsAnswer = false;
   EXPECT_EQ(vorlash::ChooseSaverVisual(nullptr, 0, kNone), nullptr) << "no visual list";
   EXPECT_EQ(Chosen({}, kNone), kNone) << "no visuals";
