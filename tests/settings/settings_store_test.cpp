@@ -2,6 +2,7 @@
 // rewrite gives the file it leaves, which failures it reports and how it
 // leaves everything as it was, the folders it makes, and the descriptors and
 // accounts it copes with.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,40 @@
 
 #include "platform/x11/settings/reg_file_settings_store.h"
 #include "tests/settings/settings_folder.h"
+
+// The password database, where a test gives the account an entry larger
+// than the buffer sysconf suggests (a directory service's may be): the
+// entry needs `needed` bytes, and sysconf suggests `suggestion`.
+struct LargeEntry {
+  size_t needed = 0;  // 0: the system's own database
+  long suggestion = 0;
+  std::string home;
+};
+LargeEntry g_largeEntry;
+
+extern "C" int getpwuid_r(uid_t uid, struct passwd* entry, char* buffer, size_t size,
+                          struct passwd** result) {
+  if (g_largeEntry.needed == 0) {
+    using Lookup = int (*)(uid_t, struct passwd*, char*, size_t, struct passwd**);
+    static const auto real = reinterpret_cast<Lookup>(dlsym(RTLD_NEXT, "getpwuid_r"));
+    return real(uid, entry, buffer, size, result);
+  }
+  *result = nullptr;
+  if (size < g_largeEntry.needed) return ERANGE;
+  std::snprintf(buffer, size, "%s", g_largeEntry.home.c_str());
+  *entry = passwd{};
+  entry->pw_dir = buffer;
+  entry->pw_uid = uid;
+  *result = entry;
+  return 0;
+}
+
+extern "C" long sysconf(int name) {
+  if (name == _SC_GETPW_R_SIZE_MAX && g_largeEntry.needed != 0) return g_largeEntry.suggestion;
+  using Ask = long (*)(int);
+  static const auto real = reinterpret_cast<Ask>(dlsym(RTLD_NEXT, "sysconf"));
+  return real(name);
+}
 
 namespace vorlash {
 namespace {
@@ -392,6 +428,42 @@ TEST(DefaultSettingsPathEdgeTest, RootFoldersAndAccountsWithoutAHome) {
       return DefaultSettingsPath().empty() ? 0 : 1;
     });
     EXPECT_EQ(code, 0);
+  }
+  savedXdg ? setenv("XDG_CONFIG_HOME", keepXdg.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+  savedHome ? setenv("HOME", keepHome.c_str(), 1) : unsetenv("HOME");
+}
+
+// Without HOME the home comes from the password database, whose entry may
+// need more than the buffer sysconf suggests: it is asked again with a
+// buffer twice as large, up to 1 MiB.
+TEST(DefaultSettingsPathEdgeTest, TheAccountsHomeHoweverLargeItsEntry) {
+  const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
+  const char* savedHome = std::getenv("HOME");
+  const std::string keepXdg = savedXdg ? savedXdg : "";
+  const std::string keepHome = savedHome ? savedHome : "";
+  unsetenv("XDG_CONFIG_HOME");
+  unsetenv("HOME");
+  const std::string found = "/home/large/.config/vorlash-saver/settings.reg";
+  struct Case {
+    const char* what;
+    size_t needed;
+    long suggestion;
+    std::string expected;
+  } cases[] = {
+      {"what sysconf suggests", 1024, 1024, found},
+      {"five times that", 5000, 1024, found},
+      {"1 MiB", size_t{1} << 20, 1024, found},
+      {"more than 1 MiB", (size_t{1} << 20) + (size_t{1} << 19), 1024, ""},
+      {"no suggestion", 10000, -1, found},
+      {"no suggestion, more than 1 MiB", (size_t{1} << 20) + (size_t{1} << 19), -1, ""},
+      {"a suggestion of nothing", 10000, 0, found},
+      {"a suggestion of one byte", 10000, 1, found},
+  };
+  for (const Case& c : cases) {
+    g_largeEntry = LargeEntry{c.needed, c.suggestion, "/home/large"};
+    const std::string path = DefaultSettingsPath();
+    g_largeEntry = LargeEntry{};
+    EXPECT_EQ(path, c.expected) << c.what;
   }
   savedXdg ? setenv("XDG_CONFIG_HOME", keepXdg.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
   savedHome ? setenv("HOME", keepHome.c_str(), 1) : unsetenv("HOME");
