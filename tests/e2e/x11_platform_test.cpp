@@ -25,6 +25,7 @@
 #include "platform/x11/x11_errors.h"
 #include "platform/x11/x11_platform.h"
 #include "platform/x11/xlib.h"
+#include "tests/support/no_settings.h"
 
 // The RandR version the code under test is told, where a test sets one:
 // Xvfb speaks 1.6 only.
@@ -43,15 +44,6 @@ extern "C" Status XRRQueryVersion(Display* display, int* major, int* minor) {
 
 namespace vorlash {
 namespace {
-
-class NoSettings : public SettingsStore {
- public:
-  bool OpenKey(const char*, SettingsKey*) override { return false; }
-  bool QueryValue(SettingsKey, const char*, unsigned char*, uint32_t*) override { return false; }
-  bool CreateKey(const char*, SettingsKey*) override { return false; }
-  bool SetDwordValue(SettingsKey, const char*, uint32_t) override { return false; }
-  void CloseKey(SettingsKey) override {}
-};
 
 class X11PlatformTest : public ::testing::Test {
  protected:

@@ -21,6 +21,7 @@
 #include "platform/x11/gtk_module.h"
 #include "platform/x11/x11_platform.h"
 #include "tests/linux/gtk_keys.h"
+#include "tests/support/no_settings.h"
 
 namespace vorlash {
 namespace {
@@ -215,15 +216,6 @@ TEST_F(GtkModuleTest, AFailedStoreShowsItsReasonAndTheDialogStaysOpen) {
   EXPECT_EQ(run.answer, 0);
   EXPECT_EQ(run.stored, std::vector<bool>{true});
 }
-
-class NoSettings : public SettingsStore {
- public:
-  bool OpenKey(const char*, SettingsKey*) override { return false; }
-  bool QueryValue(SettingsKey, const char*, unsigned char*, uint32_t*) override { return false; }
-  bool CreateKey(const char*, SettingsKey*) override { return false; }
-  bool SetDwordValue(SettingsKey, const char*, uint32_t) override { return false; }
-  void CloseKey(SettingsKey) override {}
-};
 
 // The executable's side, which loads the module from beside itself (this
 // test lies beside it in the build folder): a store's failure shows the
