@@ -54,8 +54,10 @@ void LoadSystemGlLibraries() {
 }
 
 void* SystemGlFunction(const char* name) {
-  const auto address = reinterpret_cast<intptr_t>(wglGetProcAddress(name));
-  // Some drivers answer a small number, or -1, for a function they lack.
+  return UsableGlAddress(reinterpret_cast<intptr_t>(wglGetProcAddress(name)));
+}
+
+void* UsableGlAddress(intptr_t address) {
   if (address >= -1 && address <= 3) return nullptr;
   return reinterpret_cast<void*>(address);
 }

@@ -12,6 +12,7 @@
 #include "platform/win32/password_services.h"
 #include "platform/win32/registry_store.h"
 #include "platform/win32/surface_messages.h"
+#include "platform/win32/system_gl.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/win32_headers.h"
 #include "platform/win32/win32_platform.h"
@@ -334,6 +335,16 @@ TEST(ConfigDialog, ShowsTheSettingAndAnswersOkWithTheBoxOrCancelWithNothing) {
     EXPECT_EQ(answer, c.answer);
   }
   g_script = nullptr;
+}
+
+// The answers drivers give for a function they lack are no address to call.
+TEST(SystemGl, AnswersThatStandForNoFunctionAreNull) {
+  for (const intptr_t none : {-1, 0, 1, 2, 3}) {
+    EXPECT_EQ(UsableGlAddress(none), nullptr) << none;
+  }
+  for (const intptr_t address : {-2, 4, 0x10000}) {
+    EXPECT_EQ(UsableGlAddress(address), reinterpret_cast<void*>(address)) << address;
+  }
 }
 
 TEST(SystemLibrary, JoinsTheSystemDirectoryAndTheName) {
