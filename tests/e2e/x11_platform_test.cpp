@@ -237,15 +237,15 @@ TEST_F(X11PlatformTest, MonitorsCountFromRandr15On) {
       {2, 0, 2, {0, 0, 320, 240}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("RandR " + std::to_string(c.major) + "." + std::to_string(c.minor));
     g_randrMajor = c.major;
     g_randrMinor = c.minor;
     const ScreenArea primary = PrimaryScreenArea(other_, screen);
     const std::vector<ScreenArea> others =
         OtherMonitorAreas(other_, screen, ScreenArea{0, 0, 320, 240});
     g_randrMajor = g_randrMinor = -1;
-    EXPECT_EQ(std::vector<int>({primary.x, primary.y, primary.width, primary.height}), c.primary)
-        << "RandR " << c.major << "." << c.minor;
-    EXPECT_EQ(others.size(), c.others) << "RandR " << c.major << "." << c.minor;
+    EXPECT_EQ(std::vector<int>({primary.x, primary.y, primary.width, primary.height}), c.primary);
+    EXPECT_EQ(others.size(), c.others);
   }
   DeleteMonitor("VORLASH_TEST_MAIN");
   DeleteMonitor("VORLASH_TEST_SIDE");

@@ -8,6 +8,7 @@
 #include <GL/glx.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/x11/xlib.h"  // after every X header

@@ -116,10 +116,7 @@ TEST(DefaultSettingsPathTest, FollowsTheXdgRules) {
       {nullptr, nullptr, nullptr},
       {nullptr, "", nullptr},
   };
-  const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
-  const char* savedHome = std::getenv("HOME");
-  const std::string keepXdg = savedXdg ? savedXdg : "";
-  const std::string keepHome = savedHome ? savedHome : "";
+  const KeptSettingsEnvironment kept;
   struct passwd* entry = getpwuid(geteuid());
   ASSERT_NE(entry, nullptr);
   const std::string fromDatabase =
@@ -127,14 +124,12 @@ TEST(DefaultSettingsPathTest, FollowsTheXdgRules) {
       ".config/vorlash-saver/settings.reg";
 
   for (const Case& c : cases) {
-    c.xdg ? setenv("XDG_CONFIG_HOME", c.xdg, 1) : unsetenv("XDG_CONFIG_HOME");
-    c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+    KeptSettingsEnvironment::Set("XDG_CONFIG_HOME", c.xdg);
+    KeptSettingsEnvironment::Set("HOME", c.home);
     EXPECT_EQ(DefaultSettingsPath(), c.expected ? c.expected : fromDatabase)
         << "XDG_CONFIG_HOME=" << (c.xdg ? c.xdg : "(unset)")
         << " HOME=" << (c.home ? c.home : "(unset)");
   }
-  savedXdg ? setenv("XDG_CONFIG_HOME", keepXdg.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
-  savedHome ? setenv("HOME", keepHome.c_str(), 1) : unsetenv("HOME");
 }
 
 // --- reading ---

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,6 +26,37 @@ inline void WriteAll(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+// XDG_CONFIG_HOME and HOME, which decide where the settings file lives, as
+// they were before the scope; given back at its end however the test leaves.
+class KeptSettingsEnvironment {
+ public:
+  KeptSettingsEnvironment() {
+    for (Kept& k : kept_) {
+      const char* value = std::getenv(k.name);
+      k.set = value != nullptr;
+      if (k.set) k.value = value;
+    }
+  }
+  ~KeptSettingsEnvironment() {
+    for (const Kept& k : kept_) Set(k.name, k.set ? k.value.c_str() : nullptr);
+  }
+  KeptSettingsEnvironment(const KeptSettingsEnvironment&) = delete;
+  KeptSettingsEnvironment& operator=(const KeptSettingsEnvironment&) = delete;
+
+  // Sets a variable, or unsets it for null.
+  static void Set(const char* name, const char* value) {
+    value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+  }
+
+ private:
+  struct Kept {
+    const char* name;
+    bool set;
+    std::string value;
+  };
+  Kept kept_[2] = {{"XDG_CONFIG_HOME", false, ""}, {"HOME", false, ""}};
+};
 
 class SettingsFolderTest : public ::testing::Test {
  protected:

@@ -394,10 +394,7 @@ TEST_F(SettingsStoreTest, MissingFoldersAreMadeWithinADepthLimit) {
 // --- where the file lives ---
 
 TEST(DefaultSettingsPathEdgeTest, RootFoldersAndAccountsWithoutAHome) {
-  const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
-  const char* savedHome = std::getenv("HOME");
-  const std::string keepXdg = savedXdg ? savedXdg : "";
-  const std::string keepHome = savedHome ? savedHome : "";
+  const KeptSettingsEnvironment kept;
   struct Case {
     const char* xdg;   // null: unset
     const char* home;
@@ -410,7 +407,7 @@ TEST(DefaultSettingsPathEdgeTest, RootFoldersAndAccountsWithoutAHome) {
       {nullptr, "//", "/.config/vorlash-saver/settings.reg"},
   };
   for (const Case& c : cases) {
-    c.xdg ? setenv("XDG_CONFIG_HOME", c.xdg, 1) : unsetenv("XDG_CONFIG_HOME");
+    KeptSettingsEnvironment::Set("XDG_CONFIG_HOME", c.xdg);
     setenv("HOME", c.home, 1);
     EXPECT_EQ(DefaultSettingsPath(), c.expected)
         << "XDG_CONFIG_HOME=" << (c.xdg ? c.xdg : "(unset)") << " HOME=" << c.home;
@@ -429,18 +426,13 @@ TEST(DefaultSettingsPathEdgeTest, RootFoldersAndAccountsWithoutAHome) {
     });
     EXPECT_EQ(code, 0);
   }
-  savedXdg ? setenv("XDG_CONFIG_HOME", keepXdg.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
-  savedHome ? setenv("HOME", keepHome.c_str(), 1) : unsetenv("HOME");
 }
 
 // Without HOME the home comes from the password database, whose entry may
 // need more than the buffer sysconf suggests: it is asked again with a
 // buffer twice as large, up to 1 MiB.
 TEST(DefaultSettingsPathEdgeTest, TheAccountsHomeHoweverLargeItsEntry) {
-  const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
-  const char* savedHome = std::getenv("HOME");
-  const std::string keepXdg = savedXdg ? savedXdg : "";
-  const std::string keepHome = savedHome ? savedHome : "";
+  const KeptSettingsEnvironment kept;
   unsetenv("XDG_CONFIG_HOME");
   unsetenv("HOME");
   const std::string found = "/home/large/.config/vorlash-saver/settings.reg";
@@ -465,8 +457,6 @@ TEST(DefaultSettingsPathEdgeTest, TheAccountsHomeHoweverLargeItsEntry) {
     g_largeEntry = LargeEntry{};
     EXPECT_EQ(path, c.expected) << c.what;
   }
-  savedXdg ? setenv("XDG_CONFIG_HOME", keepXdg.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
-  savedHome ? setenv("HOME", keepHome.c_str(), 1) : unsetenv("HOME");
 }
 
 }  // namespace
