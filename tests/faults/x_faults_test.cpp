@@ -18,9 +18,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -100,7 +102,8 @@ class XFaultsTest : public ::testing::Test {
     display_ = nullptr;
     StopServer();
     if (!home_.empty()) {
-      std::system(("rm -rf '" + home_ + "'").c_str());
+      std::error_code ignored;
+      std::filesystem::remove_all(home_, ignored);
     }
   }
 

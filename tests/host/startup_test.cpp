@@ -36,7 +36,9 @@ TEST(Startup, EveryModeReadsSettingsRunsItsOwnCallsAndAnswersZero) {
     int modeCalls = 0;
     for (const char* call : kModeCalls) modeCalls += platform.Count(call);
     EXPECT_EQ(modeCalls, c.marker ? 1 : 0) << c.commandLine;
-    if (c.marker) EXPECT_EQ(platform.Count(c.marker), 1) << c.commandLine;
+    if (c.marker) {
+      EXPECT_EQ(platform.Count(c.marker), 1) << c.commandLine;
+    }
   }
 }
 

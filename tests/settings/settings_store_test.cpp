@@ -202,7 +202,7 @@ TEST_F(SettingsStoreTest, FailedWritesReportItAndLeaveEverythingAsItWas) {
        [](const std::string& base) { WriteAll(base + "/blocker", "not a folder\n"); }, 0},
       {"the settings are a dangling link", "/settings.reg",
        [](const std::string& base) {
-         symlink((base + "/gone/real.reg").c_str(), (base + "/settings.reg").c_str());
+         EXPECT_EQ(symlink((base + "/gone/real.reg").c_str(), (base + "/settings.reg").c_str()), 0);
        },
        0},
       {"the temporary file's name would be too long", "/" + std::string(250, 's'),
