@@ -24,6 +24,20 @@ install(TARGETS vorlash-saver RUNTIME DESTINATION ${VORLASH_HACK_DIR})
 # lib/: CPack would add ldconfig calls for it, which lintian warns of.)
 install(TARGETS vorlash-saver-gtk LIBRARY DESTINATION ${VORLASH_HACK_DIR}
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# A plain strip keeps the compiler's notes, which Debian's own strip drops.
+string(CONFIGURE [[
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(_file vorlash-saver vorlash-saver-gtk.so)
+      execute_process(COMMAND "@CMAKE_STRIP@" --remove-section=.comment --remove-section=.note
+                              "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@VORLASH_HACK_DIR@/${_file}"
+                      RESULT_VARIABLE _stripped)
+      if(NOT _stripped EQUAL 0)
+        message(FATAL_ERROR "could not strip ${_file}")
+      endif()
+    endforeach()
+  endif()
+]] _strip_notes @ONLY)
+install(CODE "${_strip_notes}")
 
 # bin/vorlash-saver, for running it by hand: a relative link, so that the
 # installed tree can move (DESTDIR, an unpacked package).

@@ -42,18 +42,21 @@ def build_and_unpack(cpack, build_dir, out_dir):
     deb = debs[0]
 
     # No errors; the one warning kept is initial-upload-closes-no-bugs (no ITP
-    # bug: the package is not meant for the Debian archive).
+    # bug: the package is not meant for the Debian archive). The informational
+    # tags are shown too (-I): they name missing hardening flags and what a
+    # plain strip leaves.
     # lintian leaves a cache file of its own in $TMPDIR after every run.
     lint_tmp = os.path.join(out_dir, "lintian-tmp")
     os.makedirs(lint_tmp)
-    lint = run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", deb],
+    lint = run(["lintian", "-I", "--fail-on", "error", "--tag-display-limit", "0", deb],
                env=dict(os.environ, TMPDIR=lint_tmp))
     shutil.rmtree(lint_tmp, ignore_errors=True)
     tags = [line for line in lint.stdout.splitlines() if re.match(r"^[EWIP]: ", line)]
     check(lint.returncode == 0 and not any(t.startswith("E:") for t in tags),
           "lintian reports no error")
-    unexpected = [t for t in tags if t.startswith("W:") and "initial-upload-closes-no-bugs" not in t]
-    check(not unexpected, "lintian warns of nothing else: %s" % unexpected)
+    unexpected = [t for t in tags if t.startswith(("W:", "I:"))
+                  and "initial-upload-closes-no-bugs" not in t]
+    check(not unexpected, "lintian warns and informs of nothing else: %s" % unexpected)
 
     depends = run(["dpkg-deb", "-f", deb, "Depends"]).stdout
     # Found in the binary by dpkg-shlibdeps, so with versions and alternatives.
