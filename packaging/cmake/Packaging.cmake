@@ -27,7 +27,7 @@ install(TARGETS vorlash-saver-gtk LIBRARY DESTINATION ${VORLASH_HACK_DIR}
 # A plain strip keeps the compiler's notes, which Debian's own strip drops.
 string(CONFIGURE [[
   if(CMAKE_INSTALL_DO_STRIP)
-    foreach(_file vorlash-saver vorlash-saver-gtk.so)
+    foreach(_file "$<TARGET_FILE_NAME:vorlash-saver>" "$<TARGET_FILE_NAME:vorlash-saver-gtk>")
       execute_process(COMMAND "@CMAKE_STRIP@" --remove-section=.comment --remove-section=.note
                               "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@VORLASH_HACK_DIR@/${_file}"
                       RESULT_VARIABLE _stripped)
