@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "host/command_line.h"
-#include "platform/x11/command_line.h"
-#include "platform/x11/hack_options.h"
+#include "platform/linux/command_line.h"
+#include "platform/linux/hack_options.h"
 #include "tests/host/fake_platform.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/x11/failure_report.h"
+#include "platform/linux/failure_report.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/x11/gtk_module.h"
+#include "platform/linux/gtk_module.h"
 
 namespace vorlash {
 

@@ -1,12 +1,12 @@
-#include "platform/x11/gtk_error_box.h"
+#include "platform/linux/gtk_error_box.h"
 
 #include <cstdio>
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
-#include "platform/x11/gtk_session.h"
-#include "platform/x11/termination_signal.h"
+#include "platform/linux/gtk_session.h"
+#include "platform/linux/termination_signal.h"
 
 namespace vorlash {
 namespace {

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/x11/gtk_error_box.h"
-#include "platform/x11/gtk_module.h"
-#include "platform/x11/gtk_session.h"
-#include "platform/x11/gtk_settings_dialog.h"
-#include "platform/x11/termination_signal.h"
+#include "platform/linux/gtk_error_box.h"
+#include "platform/linux/gtk_module.h"
+#include "platform/linux/gtk_session.h"
+#include "platform/linux/gtk_settings_dialog.h"
+#include "platform/linux/termination_signal.h"
 #include "platform/x11/x11_errors.h"
 
 namespace {

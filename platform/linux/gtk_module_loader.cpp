@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/x11/gtk_module.h"
-#include "platform/x11/termination_signal.h"
+#include "platform/linux/gtk_module.h"
+#include "platform/linux/termination_signal.h"
 #include "platform/x11/x11_errors.h"
 
 namespace vorlash {

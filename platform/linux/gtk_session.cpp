@@ -1,4 +1,4 @@
-#include "platform/x11/gtk_session.h"
+#include "platform/linux/gtk_session.h"
 
 #include <gtk/gtk.h>
 

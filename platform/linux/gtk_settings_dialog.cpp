@@ -1,10 +1,10 @@
-#include "platform/x11/gtk_settings_dialog.h"
+#include "platform/linux/gtk_settings_dialog.h"
 
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
-#include "platform/x11/termination_signal.h"
+#include "platform/linux/termination_signal.h"
 
 namespace vorlash {
 

@@ -1,4 +1,4 @@
-#include "platform/x11/termination_signal.h"
+#include "platform/linux/termination_signal.h"
 
 #include <fcntl.h>
 #include <signal.h>

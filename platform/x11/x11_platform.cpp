@@ -16,15 +16,15 @@
 
 #include "platform/x11/xlib.h"  // after every X header
 
-#include "platform/x11/command_line.h"
+#include "platform/linux/command_line.h"
 #include "platform/x11/egl_config.h"
 #include "platform/x11/event_translation.h"
 #include "platform/x11/glx_visual.h"
-#include "platform/x11/failure_report.h"
-#include "platform/x11/gtk_module.h"
+#include "platform/linux/failure_report.h"
+#include "platform/linux/gtk_module.h"
 #include "platform/x11/monitor_covers.h"
 #include "platform/x11/primary_output.h"
-#include "platform/x11/termination_signal.h"
+#include "platform/linux/termination_signal.h"
 #include "platform/x11/x11_errors.h"
 
 namespace vorlash {

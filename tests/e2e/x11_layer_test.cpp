@@ -4,7 +4,7 @@
 
 #include <X11/keysym.h>
 
-#include "platform/x11/command_line.h"
+#include "platform/linux/command_line.h"
 #include "platform/x11/event_translation.h"
 
 namespace vorlash {

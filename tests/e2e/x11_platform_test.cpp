@@ -19,7 +19,7 @@
 
 #include "platform/x11/egl_config.h"
 #include "platform/x11/glx_visual.h"
-#include "platform/x11/failure_report.h"
+#include "platform/linux/failure_report.h"
 #include "platform/x11/monitor_covers.h"
 #include "platform/x11/primary_output.h"
 #include "platform/x11/x11_errors.h"

@@ -20,8 +20,8 @@
 
 #include "host/saver_state.h"
 #include "host/settings.h"
-#include "platform/x11/settings/reg_file_format.h"
-#include "platform/x11/settings/reg_file_settings_store.h"
+#include "platform/linux/settings/reg_file_format.h"
+#include "platform/linux/settings/reg_file_settings_store.h"
 
 namespace vorlash {
 namespace {

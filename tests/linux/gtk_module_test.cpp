@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/gtk_module.h"
+#include "platform/linux/gtk_module.h"
 #include "platform/x11/x11_platform.h"
 #include "tests/linux/gtk_keys.h"
 #include "tests/support/no_settings.h"

@@ -1,6 +1,6 @@
 // The GTK configuration dialog on a real display (a private Xvfb): its
 // layout and lines, its default, Esc, and a failed store shown in the dialog.
-#include "platform/x11/gtk_settings_dialog.h"
+#include "platform/linux/gtk_settings_dialog.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>

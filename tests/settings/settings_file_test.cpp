@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/settings/reg_file_settings_store.h"
+#include "platform/linux/settings/reg_file_settings_store.h"
 #include "tests/settings/settings_folder.h"
 
 namespace vorlash {

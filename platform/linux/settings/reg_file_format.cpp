@@ -1,4 +1,4 @@
-#include "platform/x11/settings/reg_file_format.h"
+#include "platform/linux/settings/reg_file_format.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/x11/settings/reg_file_settings_store.h"
+#include "platform/linux/settings/reg_file_settings_store.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/x11/settings/reg_file_format.h"
+#include "platform/linux/settings/reg_file_format.h"
 
 namespace vorlash {
 
