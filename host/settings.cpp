@@ -36,6 +36,9 @@ void ReadSystemSettings(SaverState* state, SettingsStore& store) {
   ReadValue(store, key, "Password Delay", &state->passwordDelay);
   ReadValue(store, key, "Mouse Threshold", &state->mouseThreshold);
   store.CloseKey(key);
+  // No distance is below zero: such a threshold would close the saver at
+  // the first pointer report, with no movement at all.
+  if (state->mouseThreshold < 0) state->mouseThreshold = 50;
 }
 
 void ReadSaverSettings(SaverState* state, SettingsStore& store) {

@@ -75,12 +75,20 @@ TEST(Settings, ValueLengthsAndWidening) {
   }
 }
 
-TEST(Settings, NegativeThresholdStaysSigned) {
-  FakeSettingsStore store;
-  store.SetDword(kSystemSaverKey, "Mouse Threshold", 0xFFFFFFFFu);
-  SaverState state;
-  ReadSystemSettings(&state, store);
-  EXPECT_EQ(state.mouseThreshold, -1);
+// A threshold below zero would close the saver with no movement at all; it
+// counts as missing. Zero and the largest number stay as stored.
+TEST(Settings, NegativeThresholdCountsAsMissing) {
+  const struct {
+    uint32_t stored;
+    int32_t expected;
+  } cases[] = {{0xFFFFFFFFu, 50}, {0x80000000u, 50}, {0, 0}, {0x7FFFFFFFu, 0x7FFFFFFF}};
+  for (const auto& c : cases) {
+    FakeSettingsStore store;
+    store.SetDword(kSystemSaverKey, "Mouse Threshold", c.stored);
+    SaverState state;
+    ReadSystemSettings(&state, store);
+    EXPECT_EQ(state.mouseThreshold, c.expected) << std::hex << c.stored;
+  }
 }
 
 TEST(Settings, WriteCreatesKeyAndStoresFourByteNumber) {
