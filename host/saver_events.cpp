@@ -58,6 +58,10 @@ bool SaverWindow::HandleEvent(const Event& event) {
     case EventKind::SurfaceResized:  // the frame loop tells the renderer
       break;
 
+    case EventKind::VisibilityChanged:
+      visible_ = event.visible;
+      break;
+
     case EventKind::Quit:
       return false;
   }
@@ -66,15 +70,26 @@ bool SaverWindow::HandleEvent(const Event& event) {
 
 void SaverWindow::RequestClose() {
   state_.closeRequested = 1;
-  RunClosePath();
+  // As a posted close message: it runs once the events that came with this
+  // one are handled, so that input arriving together asks only once.
+  closePosted_ = true;
+}
+
+bool SaverWindow::RunPostedClose() {
+  if (closePosted_) {
+    closePosted_ = false;
+    RunClosePath();
+  }
+  return open_;
 }
 
 void SaverWindow::RunClosePath() {
   if (!state_.closeRequested || state_.checkingPassword) return;
 
-  // Unsigned, so that a wrap of the tick counter in between does no harm.
+  // Unsigned, so that a wrap of the tick counter in between does no harm;
+  // the delay in 64 bits, so that no delay wraps to a short one.
   const uint32_t elapsed = platform_.TickCount() - state_.startTick;
-  if (elapsed <= state_.passwordDelay * 1000u) {
+  if (elapsed <= static_cast<uint64_t>(state_.passwordDelay) * 1000u) {
     Close();
     return;
   }
@@ -84,6 +99,9 @@ void SaverWindow::RunClosePath() {
     return;
   }
 
+  // Closes posted before the prompt would reach the window while it is up,
+  // and be ignored there.
+  closePosted_ = false;
   BeginPasswordCheck();
   const bool mayClose = check->Verify();
   EndPasswordCheck();

@@ -10,6 +10,9 @@ const char kErrorCaption[] = "Error";
 
 namespace {
 constexpr uint32_t kFrameFlagMirrors = 0x10000;
+// How often a surface nobody can see looks for events: a frame at the
+// target rate.
+constexpr uint32_t kHiddenPollMs = 33;
 }
 
 SaverWindow::SaverWindow(Platform& platform, SaverState& state, RunMode mode)
@@ -25,11 +28,21 @@ void SaverWindow::RunFrameLoop(FrameRenderer& renderer) {
       if (!HandleEvent(*event)) return;
       continue;
     }
-    // Read afresh every frame.
-    const uint32_t flags = state_.useMirrors ? kFrameFlagMirrors : 0;
-    if (renderer.RenderFrame(flags)) platform_.Swap();
+    if (closePosted_) {
+      if (!RunPostedClose()) return;
+      continue;
+    }
+    if (visible_) {
+      // Read afresh every frame.
+      const uint32_t flags = state_.useMirrors ? kFrameFlagMirrors : 0;
+      if (renderer.RenderFrame(flags)) platform_.Swap();
+    }
     const int32_t pause = renderer.PauseMs();
-    platform_.SleepMs(pause > 0 ? static_cast<uint32_t>(pause) : 0);
+    uint32_t sleepMs = pause > 0 ? static_cast<uint32_t>(pause) : 0;
+    // Nobody can see a frame, so none is drawn; the events are looked at
+    // again no later than a frame at the target rate would come.
+    if (!visible_ && sleepMs < kHiddenPollMs) sleepMs = kHiddenPollMs;
+    platform_.SleepMs(sleepMs);
   }
 }
 

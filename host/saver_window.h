@@ -53,6 +53,11 @@ class SaverWindow {
   // has to end.
   bool HandleEvent(const Event& event);
 
+  // The close that input asked for, once every event that came with it has
+  // been handled (the loop calls it when no event is pending); answers
+  // false once the loop has to end.
+  bool RunPostedClose();
+
  private:
   bool Watching() const;
   void RequestClose();
@@ -66,6 +71,8 @@ class SaverWindow {
   SaverState& state_;
   const bool fullScreen_;
   bool open_ = false;
+  bool closePosted_ = false;  // input asked to close; the close path has not run since
+  bool visible_ = true;       // frames are drawn only while somebody can see them
 };
 
 }  // namespace vorlash

@@ -58,6 +58,10 @@ enum class EventKind : uint8_t {
   SurfaceGone,     // destroyed from outside: the parent or the server went away
   Quit,            // the process is asked to end
   SurfaceResized,  // the surface has a new size (a preview following its parent); read Size()
+  // Whether anybody can see the surface changed (visible): a preview whose
+  // parent was hidden or minimised, a window fully covered. A surface is
+  // taken as visible until the platform says otherwise.
+  VisibilityChanged,
 };
 
 enum class Button : uint8_t { Left, Right, Middle };
@@ -67,6 +71,7 @@ struct Event {
   bool systemKey = false;
   Button button = Button::Left;
   bool systemCommand = false;
+  bool visible = true;  // VisibilityChanged: the new state
 };
 
 // Registry-like settings of the current user.

@@ -91,6 +91,7 @@ const char* KindName(EventKind kind) {
     case EventKind::SurfaceResized: return "SurfaceResized";
     case EventKind::SurfaceGone: return "SurfaceGone";
     case EventKind::Quit: return "Quit";
+    case EventKind::VisibilityChanged: return "VisibilityChanged";
   }
   return "?";
 }
@@ -170,7 +171,10 @@ std::optional<Event> FakePlatform::PollEvent() {
   return event;
 }
 
-void FakePlatform::SleepMs(uint32_t ms) { log.push_back("Sleep " + std::to_string(ms)); }
+void FakePlatform::SleepMs(uint32_t ms) {
+  log.push_back("Sleep " + std::to_string(ms));
+  if (duringSleep) duringSleep();
+}
 
 ScreenPoint FakePlatform::CursorPosition() { return cursor; }
 

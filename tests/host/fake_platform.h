@@ -96,6 +96,7 @@ class FakePlatform : public Platform {
   bool hasPasswordCheck = false;
   bool verifyAnswer = true;
   std::function<void()> duringVerify;  // runs inside the password prompt
+  std::function<void()> duringSleep;   // runs inside each SleepMs
   bool hasPasswordChange = true;
 
   // State.

@@ -21,6 +21,10 @@ class HostTest : public ::testing::Test {
     return *window;
   }
 
+  // One event as the frame loop hands it over when nothing else is
+  // pending: handled, then the close it asked for, if any.
+  bool Deliver(const Event& event) { return window->HandleEvent(event) && window->RunPostedClose(); }
+
   FakePlatform platform;
   SaverState state;
   std::unique_ptr<SaverWindow> window;

@@ -66,7 +66,7 @@ TEST_F(EventsTest, InputRulesByModeAndCheck) {
       Open(s.mode);
       state.checkingPassword = s.checking;
       state.closeRequested = 0;
-      const bool goesOn = window->HandleEvent(c.event);
+      const bool goesOn = Deliver(c.event);
       const bool closes = s.watching && c.closesWhenWatching;
       const bool previewClose = s.mode == Preview && c.event.kind == EventKind::CloseRequested;
       EXPECT_EQ(Closed(), closes || previewClose)
@@ -79,7 +79,7 @@ TEST_F(EventsTest, InputRulesByModeAndCheck) {
 
 TEST_F(EventsTest, CloseNotAskedForIsRefusedFromTheStart) {
   Open(FullScreen);
-  EXPECT_TRUE(window->HandleEvent(Close(false)));
+  EXPECT_TRUE(Deliver(Close(false)));
   EXPECT_FALSE(Closed());
   EXPECT_EQ(state.closeRequested, 0);
 }
@@ -88,7 +88,7 @@ TEST_F(EventsTest, SurfaceGoneAndQuitEndTheLoopWithoutClosing) {
   for (EventKind kind : {EventKind::SurfaceGone, EventKind::Quit}) {
     for (RunMode mode : {FullScreen, Preview}) {
       Open(mode);
-      EXPECT_FALSE(window->HandleEvent(Of(kind)));
+      EXPECT_FALSE(Deliver(Of(kind)));
       EXPECT_FALSE(Closed());
     }
   }
@@ -108,7 +108,7 @@ TEST_F(EventsTest, MovementThresholdInEachDirection) {
     platform.cursor = {400, 300};
     Open(FullScreen);
     platform.cursor = {400 + m.dx, 300 + m.dy};
-    window->HandleEvent(Of(EventKind::PointerMoved));
+    Deliver(Of(EventKind::PointerMoved));
     EXPECT_EQ(Closed(), m.closes) << m.dx << "," << m.dy;
   }
 }
@@ -117,14 +117,14 @@ TEST_F(EventsTest, ThresholdZeroNegativeAndExtremePositions) {
   state.mouseThreshold = 0;
   Open(FullScreen);
   platform.cursor = {401, 300};
-  window->HandleEvent(Of(EventKind::PointerMoved));
+  Deliver(Of(EventKind::PointerMoved));
   EXPECT_TRUE(Closed());
 
   // Signed: a negative threshold closes on any move report, even in place.
   state.mouseThreshold = -1;
   Open(FullScreen);
   platform.cursor = {400, 300};
-  window->HandleEvent(Of(EventKind::PointerMoved));
+  Deliver(Of(EventKind::PointerMoved));
   EXPECT_TRUE(Closed());
 
   // Far-apart positions must not overflow the distance.
@@ -132,7 +132,7 @@ TEST_F(EventsTest, ThresholdZeroNegativeAndExtremePositions) {
   Open(FullScreen);
   state.startCursor = {INT32_MIN, 0};
   platform.cursor = {INT32_MAX, 0};
-  window->HandleEvent(Of(EventKind::PointerMoved));
+  Deliver(Of(EventKind::PointerMoved));
   EXPECT_TRUE(Closed());
 }
 
@@ -140,11 +140,11 @@ TEST_F(EventsTest, SlowDriftAddsUp) {
   Open(FullScreen);
   for (int step = 1; step <= 50; ++step) {
     platform.cursor = {400 + step, 300};
-    window->HandleEvent(Of(EventKind::PointerMoved));
+    Deliver(Of(EventKind::PointerMoved));
   }
   EXPECT_FALSE(Closed());
   platform.cursor = {451, 300};
-  window->HandleEvent(Of(EventKind::PointerMoved));
+  Deliver(Of(EventKind::PointerMoved));
   EXPECT_TRUE(Closed());
 }
 
@@ -154,13 +154,13 @@ TEST_F(EventsTest, ACloseAskedForBeforeRunsTheClosePathAgain) {
   platform.verifyAnswer = false;
   Open(FullScreen);
   platform.tick += 1;
-  window->HandleEvent(Key(false));
+  Deliver(Key(false));
   EXPECT_EQ(platform.Count("Verify"), 1);
   // The system's commands stay refused; a plain close now asks again.
-  window->HandleEvent(Close(true));
+  Deliver(Close(true));
   EXPECT_EQ(platform.Count("Verify"), 1);
   platform.verifyAnswer = true;
-  window->HandleEvent(Close(false));
+  Deliver(Close(false));
   EXPECT_EQ(platform.Count("Verify"), 2);
   EXPECT_TRUE(Closed());
 }
@@ -174,7 +174,7 @@ class PasswordTest : public EventsTest {
   // A key handled `elapsed` ms after the surface was made.
   void KeyAfter(uint32_t elapsed) {
     platform.tick = state.startTick + elapsed;
-    window->HandleEvent(Key(false));
+    Deliver(Key(false));
   }
 };
 
@@ -186,6 +186,9 @@ TEST_F(PasswordTest, DelayEdges) {
   };
   const DelayCase cases[] = {
       {15, 14500, false}, {15, 15000, false}, {15, 15001, true}, {0, 0, false}, {0, 1, true},
+      // No delay wraps to a short one: past 49 days it never asks.
+      {4294967, 4294967000u, false}, {4294967, 4294967001u, true},
+      {4294968, 705, false}, {0xFFFFFFFFu, 0xFFFFFFFFu, false},
   };
   for (const DelayCase& c : cases) {
     state.passwordDelay = c.delaySeconds;
@@ -228,7 +231,7 @@ TEST_F(PasswordTest, RefusalKeepsRunningWithFreshStartCursor) {
                                                     "ShowCursor hidden"}));
   // Within the threshold of the new start, a move closes nothing.
   platform.cursor = {940, 860};
-  EXPECT_TRUE(window->HandleEvent(Of(EventKind::PointerMoved)));
+  EXPECT_TRUE(Deliver(Of(EventKind::PointerMoved)));
   EXPECT_EQ(platform.Count("Verify"), 1);
 }
 
@@ -237,7 +240,7 @@ TEST_F(PasswordTest, YesClosesAfterTheCheckEnds) {
   KeyAfter(20000);
   EXPECT_EQ(platform.log, (std::vector<std::string>{"ShowCursor shown", "Verify",
                                                     "ShowCursor hidden", "DestroySurface"}));
-  EXPECT_FALSE(window->HandleEvent(Key(false))) << "closed once";
+  EXPECT_FALSE(Deliver(Key(false))) << "closed once";
   EXPECT_EQ(platform.Count("DestroySurface"), 1);
 }
 

@@ -245,6 +245,94 @@ TEST_F(SaverWindowTest, AResizedSurfaceResizesTheRendererFirst) {
   EXPECT_EQ(*(resized + 1), "Resize 300x200");
 }
 
+// Input that arrives together (the three activation losses of one
+// deactivation, a key, a button) asks for the password once, as posted
+// close messages do: those queued before the prompt reach the window while
+// it is up. After a refusal the next input asks again.
+TEST_F(SaverWindowTest, InputArrivingTogetherAsksOnce) {
+  state.passwordDelay = 0;
+  platform.hasPasswordCheck = true;
+  platform.verifyAnswer = false;
+  platform.duringVerify = [this] {
+    if (platform.Count("Verify") == 2) platform.verifyAnswer = true;
+  };
+  RecordingRenderer::framesBeforeKey = 3;  // the next input, two frames later
+  platform.duringSleep = [this] {
+    if (platform.Count("Sleep") > 1) return;
+    platform.tick += 1;  // past the delay
+    for (int i = 0; i < 3; ++i) platform.Queue(EventKind::ActivationLost);
+    platform.Queue(EventKind::KeyPressed);
+    platform.Queue(EventKind::ButtonPressed);
+  };
+  Run(FullScreen);
+  std::vector<std::string> order;
+  for (const std::string& entry : platform.log) {
+    if (entry == "Verify" || entry == "RenderFrame" || entry == "DestroySurface") {
+      order.push_back(entry);
+    }
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"RenderFrame", "Verify", "RenderFrame", "RenderFrame",
+                                             "Verify", "DestroySurface"}));
+  // Every event that came together was handled before the one check.
+  const auto first = std::find(platform.log.begin(), platform.log.end(), "Verify");
+  EXPECT_EQ(std::count(platform.log.begin(), first, "Poll ActivationLost"), 3);
+  EXPECT_EQ(std::count(platform.log.begin(), first, "Poll ButtonPressed"), 1);
+}
+
+// A close from outside that comes with an input's runs the check once too.
+TEST_F(SaverWindowTest, InputAndACloseTogetherAskOnce) {
+  state.passwordDelay = 0;
+  platform.hasPasswordCheck = true;
+  platform.verifyAnswer = false;
+  RecordingRenderer::framesBeforeKey = -1;
+  platform.duringSleep = [this] {
+    if (platform.Count("Sleep") == 1) {
+      platform.tick += 1;
+      platform.Queue(EventKind::KeyPressed);
+      platform.Queue(EventKind::CloseRequested);
+    } else {
+      platform.Queue(EventKind::Quit);
+    }
+  };
+  Run(FullScreen);
+  EXPECT_EQ(platform.Count("Verify"), 1);
+  EXPECT_EQ(platform.Count("RenderFrame"), 2) << "runs on after the refusal";
+}
+
+// No frame is drawn while nobody can see the surface; events are still
+// looked at no later than a frame at the target rate, and the first look
+// after it shows again draws.
+TEST_F(SaverWindowTest, NoFramesWhileHidden) {
+  for (int32_t pause : {41, 1}) {
+    SCOPED_TRACE(pause);
+    testing::FakePlatform p;
+    RecordingRenderer::platform = &p;
+    RecordingRenderer::pause = pause;
+    RecordingRenderer::framesBeforeKey = -1;
+    Event hidden{EventKind::VisibilityChanged};
+    hidden.visible = false;
+    p.Queue(hidden);
+    int sleeps = 0;
+    p.duringSleep = [&] {
+      ++sleeps;
+      if (sleeps == 3) p.Queue(Event{EventKind::VisibilityChanged});
+      if (sleeps == 5) p.Queue(EventKind::SurfaceGone);
+    };
+    SaverWindow(p, state, Preview).Run(9, &CreateRecording);
+    std::vector<std::string> loop;
+    for (const std::string& entry : p.log) {
+      if (entry.rfind("Poll", 0) == 0 || entry.rfind("Sleep", 0) == 0 || entry == "RenderFrame") {
+        loop.push_back(entry);
+      }
+    }
+    const std::string idle = pause > 33 ? "Sleep 41" : "Sleep 33";
+    const std::string drawn = "Sleep " + std::to_string(pause);
+    EXPECT_EQ(loop, (std::vector<std::string>{"Poll VisibilityChanged", idle, idle, idle,
+                                              "Poll VisibilityChanged", "RenderFrame", drawn,
+                                              "RenderFrame", drawn, "Poll SurfaceGone"}));
+  }
+}
+
 void* NoFunction(const char*) { return nullptr; }
 GlFunctionLookup g_lookupSeen = nullptr;
 
