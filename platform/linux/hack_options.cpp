@@ -194,10 +194,11 @@ HackCommand ParseHackCommand(const std::vector<std::string>& argv, const char* e
     command.action = help ? HackCommand::ShowHelp : HackCommand::ShowVersion;
     return command;
   }
-  if (root && windowId) return Bad("--root and --window-id exclude each other");
-
+  // XScreenSaver's settings preview passes both (its panel's command has
+  // --root); the window id wins, and the host owns input as with --root.
   if (windowId) {
     command.action = HackCommand::DrawIntoWindow;
+    command.hostOwnsInput = root;
     return command;
   }
   if (IsSet(environmentWindow)) {

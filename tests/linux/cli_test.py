@@ -44,6 +44,7 @@ ROWS = [
     (["-root"], "0x1a00007", 1, "", NO_DISPLAY, False),
     (["--window-id", "0x1A00007"], None, 1, "", NO_DISPLAY, False),
     (["--window-id=27262983", "--no-mirrors"], None, 1, "", NO_DISPLAY, False),
+    (["--root", "--window-id", "0x1a00007"], "0x1a00007", 1, "", NO_DISPLAY, False),
     ([], "4194311", 1, "", NO_DISPLAY, False),
     (["/s"], None, 1, "", NO_DISPLAY, False),
     (["/p", "0x1a00007"], None, 1, "", NO_DISPLAY, False),

@@ -48,7 +48,9 @@ const Case kCases[] = {
     {{"--window-id", "-5"}, nullptr, HackCommand::BadUsage, 0, false, false, kKeep, "'-5'"},
     {{"--window-id"}, nullptr, HackCommand::BadUsage, 0, false, false, kKeep, "needs a window id"},
     {{"--fps=yes"}, "0x42", HackCommand::BadUsage, 0, false, false, kKeep, "takes no value"},
-    {{"--root", "--window-id", "5"}, nullptr, HackCommand::BadUsage, 0, false, false, kKeep, "exclude"},
+    // As XScreenSaver's settings preview starts it: the window id wins.
+    {{"--root", "--window-id", "0x5"}, nullptr, HackCommand::DrawIntoWindow, 5, true, false, kKeep, ""},
+    {{"-root", "-window-id", "7"}, "0x42", HackCommand::DrawIntoWindow, 7, true, false, kKeep, ""},
     {{"--root"}, "zz", HackCommand::BadUsage, 0, false, false, kKeep, "XSCREENSAVER_WINDOW is not a window id: 'zz'"},
     {{}, "0x", HackCommand::BadUsage, 0, false, false, kKeep, "XSCREENSAVER_WINDOW"},
     {{"--fps"}, nullptr, HackCommand::BadUsage, 0, false, false, kKeep, "nothing to draw into"},
