@@ -89,6 +89,9 @@ class SettingsStore {
   virtual bool CreateKey(const char* subKey, SettingsKey* key) = 0;
   virtual bool SetDwordValue(SettingsKey key, const char* name, uint32_t value) = 0;
   virtual void CloseKey(SettingsKey key) = 0;
+  // Why the last call that failed did, in words for the user; empty when
+  // the store cannot say.
+  virtual std::string LastFailure() const { return std::string(); }
 };
 
 // The system's own screen saver password, where the saver has to ask for it

@@ -176,12 +176,13 @@ std::optional<bool> X11Platform::RunConfigDialog(NativeWindow owner, bool useMir
   }
   struct Context {
     const std::function<bool(bool)>& store;
-  } context{store};
+    const SettingsStore& settings;
+  } context{store, settings_};
   auto storeChoice = [](void* opaque, int choice, char* reason, size_t size) -> int {
-    errno = 0;
-    if (static_cast<Context*>(opaque)->store(choice != 0)) return 1;
-    // The store's own last failure, as close to the cause as it gets.
-    if (errno != 0) std::snprintf(reason, size, "%s", std::strerror(errno));
+    const Context* c = static_cast<Context*>(opaque);
+    if (c->store(choice != 0)) return 1;
+    // The store says why itself: errno by now may be any later call's.
+    std::snprintf(reason, size, "%s", c->settings.LastFailure().c_str());
     return 0;
   };
   int chosen = 0;

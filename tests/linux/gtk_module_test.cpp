@@ -218,20 +218,21 @@ TEST_F(GtkModuleTest, AFailedStoreShowsItsReasonAndTheDialogStaysOpen) {
 
 // The executable's side, which loads the module from beside itself (this
 // test lies beside it in the build folder): a store's failure shows the
-// error the store itself left, and a store that left none shows none,
-// whatever the error number held before it ran (GTK's main loop leaves
-// EAGAIN there).
-TEST_F(GtkModuleTest, TheSaverShowsTheStoresOwnErrorAsTheReason) {
+// reason the store itself gives, and a store that gives none shows none,
+// whatever the error number holds by then (GTK's main loop and any call
+// after the store's own may leave anything there).
+TEST_F(GtkModuleTest, TheSaverShowsTheStoresOwnReason) {
   NoSettings settings;
   const char* argv[] = {"vorlash-saver", "/c"};
   X11Platform platform(2, argv, settings);
   struct Case {
     const char* what;
-    int error;  // what the store leaves in errno
+    const char* reason;  // what the store says
     const char* shown;
   } cases[] = {
-      {"no space", ENOSPC, "The setting could not be stored: No space left on device"},
-      {"no error", 0, "The setting could not be stored."},
+      {"a reason", "/home/u/settings.reg is a named pipe, not a file",
+       "The setting could not be stored: /home/u/settings.reg is a named pipe, not a file"},
+      {"no reason", "", "The setting could not be stored."},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -247,7 +248,8 @@ TEST_F(GtkModuleTest, TheSaverShowsTheStoresOwnErrorAsTheReason) {
           EXPECT_EQ(platform.RunConfigDialog(kNoWindow, true,
                                              [&](bool) {
                                                ++stores;
-                                               if (c.error != 0) errno = c.error;
+                                               settings.failure = c.reason;
+                                               errno = ENOENT;  // stale, from some other call
                                                return false;
                                              }),
                     std::nullopt)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -15,6 +16,9 @@ class NoSettings : public SettingsStore {
   bool CreateKey(const char*, SettingsKey*) override { return false; }
   bool SetDwordValue(SettingsKey, const char*, uint32_t) override { return false; }
   void CloseKey(SettingsKey) override {}
+  std::string LastFailure() const override { return failure; }
+
+  std::string failure;  // what a test has the store say
 };
 
 }  // namespace vorlash
