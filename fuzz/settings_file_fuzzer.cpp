@@ -1,6 +1,8 @@
-// Any bytes as the settings file. Reading must not crash or hang; writing
-// "UseMirrors" must leave every other key and value of the file exactly as a
-// reader saw it before, and the value written must be the one read back.
+// Any bytes as the settings file, in either of regedit's encodings. Reading
+// must not crash or hang; writing "UseMirrors" must leave every other key and
+// value of the file exactly as a reader saw it before, in the file's own
+// encoding, and the value written must be the one read back; a write that
+// fails must leave the file as it was.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,7 +113,16 @@ Candidates FindCandidates(const std::string& text) {
     if (first != std::string::npos && line[first] == '[') {
       size_t close = line.rfind(']');
       if (close != std::string::npos && close > first) {
-        found.sections.push_back(line.substr(first + 1, close - first - 1));
+        // Blanks inside the brackets and trailing backslashes name no other
+        // key, as on import.
+        std::string section = line.substr(first + 1, close - first - 1);
+        const size_t from = section.find_first_not_of(" \t\r");
+        section = from == std::string::npos ? std::string() : section.substr(from);
+        while (!section.empty() && std::strchr(" \t\r", section.back()) != nullptr) {
+          section.pop_back();
+        }
+        while (!section.empty() && section.back() == '\\') section.pop_back();
+        found.sections.push_back(section);
       }
     }
     for (size_t quote = line.find('"'); quote != std::string::npos;
@@ -141,8 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vorlash::ReadSaverSettings(&state, store);
 
   // What a reader sees before the write, for every name the text might hold.
-  const Candidates candidates = FindCandidates(original);
-  const regfile::Document before(original);
+  const regfile::FileText decoded = regfile::DecodeFile(original);
+  const Candidates candidates = FindCandidates(decoded.text);
+  const regfile::Document before(decoded.text);
   std::string saverSection;
   Require(regfile::SectionPathFor(vorlash::kSaverKey, &saverSection), "saver key has no section");
 
@@ -166,10 +179,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Flip the setting, so that every write has something to change.
   const int32_t written = state.useMirrors == 0 ? 1 : 0;
   state.useMirrors = written;
-  vorlash::WriteSaverSettings(&state, store);
+  const bool stored = vorlash::WriteSaverSettings(&state, store);
+  Require(stored || !store.LastFailure().empty(), "a failed write gave no reason");
 
   const std::string after = ReadFile(path);
-  const regfile::Document reread(after);
+  Require(stored || after == original, "a failed write changed the file");
+  const regfile::FileText rereadText = regfile::DecodeFile(after);
+  const regfile::Document reread(rereadText.text);
   for (const Seen& entry : seen) {
     std::string data;
     const bool present = reread.FindValue(entry.section, entry.name, &data);
@@ -180,10 +196,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(reread.KeyExists(section), "a key vanished");
   }
 
-  // A file the store may rewrite (REGEDIT4, or empty) now holds the setting.
-  const bool writable = original.empty() || before.HasHeader();
+  // A file the store may rewrite (a registry file, or empty but for a
+  // byte-order mark) now holds the setting, in the encoding it had.
+  const bool writable = decoded.text.empty() || before.HasHeader();
   if (writable) {
+    Require(stored, "a registry file was not written");
     Require(reread.HasHeader(), "the rewritten file lost its header");
+    Require(rereadText.encoding == decoded.encoding, "the rewritten file changed its encoding");
+    Require(rereadText.strayByte == decoded.strayByte, "the rewritten file lost its stray byte");
     vorlash::SaverState check;
     vorlash::ReadSaverSettings(&check, store);
     Require(check.useMirrors == written, "the setting did not read back");

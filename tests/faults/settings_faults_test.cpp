@@ -1,11 +1,15 @@
 // The settings file under faults: many processes writing "UseMirrors" at
 // once, and writers killed at random moments. Neither may ever leave a file
-// that does not parse or that lost any other key's values.
+// that does not parse or that lost any other key's values, and what killed
+// writers leave behind goes with the next save.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -122,6 +127,11 @@ class SettingsFaultsTest : public ::testing::Test {
     rmdir(folder_.c_str());
   }
 
+  std::set<std::string> EntrySet() const {
+    const std::vector<std::string> names = FolderEntries();
+    return std::set<std::string>(names.begin(), names.end());
+  }
+
   std::vector<std::string> FolderEntries() const {
     std::vector<std::string> names;
     if (DIR* dir = opendir(folder_.c_str())) {
@@ -216,23 +226,55 @@ TEST_F(SettingsFaultsTest, WritersKilledAtRandomMoments) {
     const std::string damage = Damage(ReadAll(path_), keptData_);
     ASSERT_EQ(damage, "") << "after kill " << k;
   }
-  // Each temporary file left is a kill that landed inside a write.
-  int killedMidWrite = 0;
-  for (const std::string& name : FolderEntries()) {
-    killedMidWrite += name != "settings.reg";
+  // And one writer that certainly dies inside its write: the file size
+  // limit kills it there. It writes 0 and then 1, so one of the two changes
+  // the file.
+  pid_t limited = fork();
+  ASSERT_GE(limited, 0);
+  if (limited == 0) {
+    struct rlimit none = {0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    struct rlimit size = {64, 64};
+    setrlimit(RLIMIT_FSIZE, &size);
+    WriterProcess(path_, 2, 0);
   }
+  int status = 0;
+  ASSERT_EQ(waitpid(limited, &status, 0), limited);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+  ASSERT_EQ(Damage(ReadAll(path_), keptData_), "");
+
+  // Each temporary file left is a kill that landed inside a write.
+  std::vector<std::string> leftovers;
+  for (const std::string& name : FolderEntries()) {
+    if (name != "settings.reg") leftovers.push_back(name);
+  }
+  const int killedMidWrite = static_cast<int>(leftovers.size());
+  ASSERT_GE(killedMidWrite, 1);
+  // A file of the user's whose name is close to them is not the saver's; one
+  // that a live writer holds (here the test holds it as a writer would) is
+  // not a leftover yet.
+  std::ofstream(folder_ + "/.settings.reg.backup") << "REGEDIT4\n";
+  const std::string held = leftovers.front();
+  const int heldFd = open((folder_ + "/" + held).c_str(), O_RDONLY);
+  ASSERT_GE(heldFd, 0);
+  ASSERT_EQ(flock(heldFd, LOCK_EX), 0);
+
   // A temporary file that a killed writer left behind hinders no one: the
-  // next writer still gets the lock and replaces the file.
+  // next writer still gets the lock, replaces the file and removes it.
   RegFileSettingsStore store(path_);
   SaverState state;
   for (int value : {0, 1}) {
     state.useMirrors = value;
-    WriteSaverSettings(&state, store);
+    EXPECT_TRUE(WriteSaverSettings(&state, store)) << store.LastFailure();
     SaverState check;
     ReadSaverSettings(&check, store);
     EXPECT_EQ(check.useMirrors, value);
     EXPECT_EQ(Damage(ReadAll(path_), keptData_), "");
   }
+  EXPECT_EQ(EntrySet(), (std::set<std::string>{"settings.reg", ".settings.reg.backup", held}));
+  close(heldFd);
+  EXPECT_TRUE(WriteSaverSettings(&state, store)) << "a save that changes nothing";
+  EXPECT_EQ(EntrySet(), (std::set<std::string>{"settings.reg", ".settings.reg.backup"}));
   RecordProperty("leftTemporaryFiles", killedMidWrite);
 }
 

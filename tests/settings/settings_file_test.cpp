@@ -83,12 +83,13 @@ class SettingsFileTest : public SettingsFolderTest {
     return std::string(reinterpret_cast<const char*>(buffer.data()), size);
   }
 
-  bool SetDword(const char* subKey, const char* name, uint32_t value) {
+  // As the dialog's OK does it; on failure *why is the store's reason.
+  bool SetDword(const char* subKey, const char* name, uint32_t value, std::string* why = nullptr) {
     RegFileSettingsStore store(file_);
     SettingsKey key = nullptr;
-    if (!store.CreateKey(subKey, &key)) return false;
-    bool ok = store.SetDwordValue(key, name, value);
+    bool ok = store.CreateKey(subKey, &key) && store.SetDwordValue(key, name, value);
     store.CloseKey(key);
+    if (why != nullptr) *why = ok ? std::string() : store.LastFailure();
     return ok;
   }
 
@@ -97,6 +98,35 @@ class SettingsFileTest : public SettingsFolderTest {
 std::string Dword(uint32_t v) {
   return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
                      static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
+}
+
+// The text (ASCII, or UTF-8 of the Basic Multilingual Plane) as regedit
+// writes a version 5 file: UTF-16LE after a byte-order mark. Written out
+// here rather than taken from the store, so that the two cannot agree on a
+// mistake.
+std::string Utf16(const std::string& text, bool mark = true) {
+  std::string out = mark ? "\xFF\xFE" : "";
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    uint32_t unit = c;
+    if (c >= 0xE0) {
+      unit = ((c & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) | (text[i + 2] & 0x3F);
+      i += 3;
+    } else if (c >= 0xC0) {
+      unit = ((c & 0x1F) << 6) | (text[i + 1] & 0x3F);
+      i += 2;
+    } else {
+      ++i;
+    }
+    out.push_back(static_cast<char>(unit & 0xFF));
+    out.push_back(static_cast<char>(unit >> 8));
+  }
+  return out;
+}
+
+// A 16-bit unit as its two bytes, low first.
+std::string Unit(uint16_t unit) {
+  return std::string{static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
 }
 
 // --- where the file lives ---
@@ -115,6 +145,9 @@ TEST(DefaultSettingsPathTest, FollowsTheXdgRules) {
       {nullptr, "/home/u/", "/home/u/.config/vorlash-saver/settings.reg"},
       {nullptr, nullptr, nullptr},
       {nullptr, "", nullptr},
+      // A relative HOME is no folder anyone could find again from elsewhere.
+      {nullptr, "relative/home", nullptr},
+      {"relative/config", ".", nullptr},
   };
   const KeptSettingsEnvironment kept;
   struct passwd* entry = getpwuid(geteuid());
@@ -141,9 +174,13 @@ TEST_F(SettingsFileTest, MissingFileOpensNothingAndReadingCreatesNothing) {
   EXPECT_EQ(key, nullptr);
   EXPECT_FALSE(Exists(folder_));
 
+  // No home, so no file (DefaultSettingsPath's empty answer): defaults, and
+  // a save that says why it cannot be.
   RegFileSettingsStore nowhere("");
   EXPECT_FALSE(nowhere.OpenKey(kSaverKey, &key));
   EXPECT_FALSE(nowhere.CreateKey(kSaverKey, &key));
+  EXPECT_NE(nowhere.LastFailure().find("no home folder"), std::string::npos)
+      << nowhere.LastFailure();
 }
 
 TEST_F(SettingsFileTest, KeysOpenLikeRegistryKeys) {
@@ -199,6 +236,14 @@ TEST_F(SettingsFileTest, SectionLinesMakeKeysAsOnImport) {
       {"an empty section at the end, without a line break", other + "\n" + value + saver, true,
        std::nullopt},
       {"\"[]\" after the section", saver + "\n[]\n" + value, true, std::nullopt},
+      // regedit imports a trailing backslash as the key itself, as Wine's does two.
+      {"a trailing backslash", "[HKEY_CURRENT_USER\\Software\\Kelm\\Vorlash Saver\\]\n" + value,
+       true, Dword(0)},
+      {"two trailing backslashes",
+       "[HKEY_CURRENT_USER\\Software\\Kelm\\Vorlash Saver\\\\]\n" + value, true, Dword(0)},
+      {"a trailing backslash on a sub key",
+       "[HKEY_CURRENT_USER\\Software\\Kelm\\Vorlash Saver\\Sub\\]\n" + value, true,
+       std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -403,17 +448,20 @@ TEST_F(SettingsFileTest, FileTheUserMayOnlyReadGrantsNoAccess) {
 
 // --- writing ---
 
+// A new key's section is written together with its first value, so that a
+// save that fails leaves no empty section behind; a key closed without any
+// value is written when it is closed, as the registry would have made it.
 TEST_F(SettingsFileTest, CreateKeyMakesFolderAndFileOnlyWhenNeeded) {
   RegFileSettingsStore store(file_);
   SettingsKey key = nullptr;
   ASSERT_TRUE(store.CreateKey(kSaverKey, &key));
   ASSERT_NE(key, nullptr);
+  EXPECT_FALSE(Exists(folder_)) << "the key was written before its value";
+  ASSERT_TRUE(store.SetDwordValue(key, "UseMirrors", 1));
+  store.CloseKey(key);
   struct stat st;
   ASSERT_EQ(stat(folder_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  EXPECT_EQ(ReadAll(file_), "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kelm\\Vorlash Saver]\n");
-  ASSERT_TRUE(store.SetDwordValue(key, "UseMirrors", 1));
-  store.CloseKey(key);
   EXPECT_EQ(ReadAll(file_),
             "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kelm\\Vorlash Saver]\n"
             "\"UseMirrors\"=dword:00000001\n");
@@ -428,6 +476,12 @@ TEST_F(SettingsFileTest, CreateKeyMakesFolderAndFileOnlyWhenNeeded) {
   store.CloseKey(key);
   ASSERT_EQ(stat(file_.c_str(), &st), 0);
   EXPECT_EQ(st.st_ino, inode);
+
+  ASSERT_TRUE(store.CreateKey("Software\\Empty", &key));
+  store.CloseKey(key);
+  EXPECT_EQ(ReadAll(file_),
+            "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kelm\\Vorlash Saver]\n"
+            "\"UseMirrors\"=dword:00000001\n\n[HKEY_CURRENT_USER\\Software\\Empty]\n");
 }
 
 // A file written by hand and by regedit: every line that is not the value
@@ -490,6 +544,91 @@ TEST_F(SettingsFileTest, RewritesKeepEveryOtherLine) {
   }
 }
 
+// --- regedit's two formats ---
+
+// What Wine's `regedit /E` wrote for a key with a sub key, binary data over
+// two lines, a string outside ASCII (with a character beyond the Basic
+// Multilingual Plane: a surrogate pair in UTF-16) and "UseMirrors" 0: version
+// 5, UTF-16LE with a byte-order mark, CRLF. It reads as it stands, and a save
+// gives it back in the same form with only the lines it sets changed.
+TEST_F(SettingsFileTest, ARegeditExportInUtf16IsReadAndSavedInItsOwnForm) {
+  const std::string exported =
+      ReadAll(std::string(VORLASH_SETTINGS_FIXTURES) + "/wine-regedit-export.reg");
+  ASSERT_EQ(exported.substr(0, 2), "\xFF\xFE");
+  WriteSettings(exported);
+  EXPECT_EQ(Query(kSaverKey, "UseMirrors"), Dword(0));
+  EXPECT_EQ(Query((std::string(kSaverKey) + "\\Sub").c_str(), "Count"), Dword(42));
+  // A string's data is its text in UTF-8 and a terminating zero.
+  EXPECT_EQ(Query(kSaverKey, "Comment", 64),
+            std::string("Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80\0", 13));
+  std::string bytes;
+  for (int i = 0; i < 32; ++i) bytes.push_back(static_cast<char>(i));
+  EXPECT_EQ(Query(kSaverKey, "Blob", 32), bytes);
+
+  EXPECT_TRUE(SetDword(kSaverKey, "UseMirrors", 1));
+  EXPECT_TRUE(SetDword(kSaverKey, "Added", 2));
+  EXPECT_TRUE(SetDword("Software\\Added", "First", 4));
+  std::string expected = exported;
+  const std::string old = Utf16("\"UseMirrors\"=dword:00000000\r\n", false);
+  const size_t at = expected.find(old);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(at % 2, 0u);
+  expected.replace(at, old.size(),
+                   Utf16("\"UseMirrors\"=dword:00000001\r\n\"Added\"=dword:00000002\r\n", false));
+  expected += Utf16("[HKEY_CURRENT_USER\\Software\\Added]\r\n\"First\"=dword:00000004\r\n", false);
+  EXPECT_TRUE(ReadAll(file_) == expected) << "the saved file is not the export with the new lines";
+  EXPECT_EQ(Query(kSaverKey, "UseMirrors"), Dword(1));
+}
+
+// A save keeps the form of the file it rewrites, header, encoding and line
+// ends, and what it adds takes the file's line ends. Files that are not quite
+// what regedit writes are read as far as they go and kept as they are.
+TEST_F(SettingsFileTest, SavesKeepTheFilesHeaderEncodingAndLineEnds) {
+  const std::string v5 = "Windows Registry Editor Version 5.00\n\n";
+  const std::string saver = "[HKEY_CURRENT_USER\\Software\\Kelm\\Vorlash Saver]\n";
+  const std::string before = saver + "\"UseMirrors\"=dword:00000000\n";
+  const std::string after = saver + "\"UseMirrors\"=dword:00000001\n" +
+                            "\n[HKEY_CURRENT_USER\\Software\\Added]\n\"First\"=dword:00000004\n";
+  const std::string mark8 = "\xEF\xBB\xBF";
+  // A comment with unpaired surrogates: a high one before a letter and at the
+  // line's end, a low one on its own, and a pair in the wrong order.
+  const std::string lone = Utf16("; ", false) + Unit(0xD800) + Utf16("A", false) + Unit(0xDC00) +
+                           Unit(0xDC01) + Unit(0xD801) + Unit(0xDBFF) + Utf16("\n", false);
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string saved;
+    std::optional<std::string> useMirrors;  // as read before the save
+  };
+  const Case cases[] = {
+      {"REGEDIT4, CRLF", WithBreaks("REGEDIT4\n\n" + before, "\r\n"),
+       WithBreaks("REGEDIT4\n\n" + after, "\r\n"), Dword(0)},
+      {"version 5 in UTF-8 with its mark, CRLF", mark8 + WithBreaks(v5 + before, "\r\n"),
+       mark8 + WithBreaks(v5 + after, "\r\n"), Dword(0)},
+      {"version 5 in UTF-8, LF", v5 + before, v5 + after, Dword(0)},
+      {"version 5 in UTF-16, LF", Utf16(v5 + before), Utf16(v5 + after), Dword(0)},
+      {"version 5 in UTF-16 with text outside ASCII, CRLF",
+       Utf16(WithBreaks(v5 + "; \xC3\xA9 \xE2\x82\xAC\n" + before, "\r\n")),
+       Utf16(WithBreaks(v5 + "; \xC3\xA9 \xE2\x82\xAC\n" + after, "\r\n")), Dword(0)},
+      {"UTF-16 of an odd number of bytes: the stray byte stays at the end",
+       Utf16(WithBreaks(v5 + before, "\r\n")) + "A", Utf16(WithBreaks(v5 + after, "\r\n")) + "A",
+       Dword(0)},
+      {"unpaired surrogates in UTF-16", Utf16(v5) + lone + Utf16(before, false),
+       Utf16(v5) + lone + Utf16(after, false), Dword(0)},
+      {"nothing but UTF-16's byte-order mark: a version 5 file in UTF-16 with CRLF",
+       "\xFF\xFE", Utf16(WithBreaks(v5 + after, "\r\n")), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteSettings(c.file);
+    EXPECT_EQ(Query(kSaverKey, "UseMirrors"), c.useMirrors);
+    EXPECT_TRUE(SetDword(kSaverKey, "UseMirrors", 1));
+    EXPECT_TRUE(SetDword("Software\\Added", "First", 4));
+    EXPECT_TRUE(ReadAll(file_) == c.saved) << "saved as: " << ::testing::PrintToString(ReadAll(file_));
+    EXPECT_EQ(Query(kSaverKey, "UseMirrors"), Dword(1));
+  }
+}
+
 // Where setting "UseMirrors" puts what it adds: a new value after the last
 // line of its key's section that is not blank, a new section after one blank
 // line, in the file's own line breaks. A damaged line is never taken for the
@@ -523,6 +662,11 @@ TEST_F(SettingsFileTest, RewritesPutNewLinesWhereTheyBelong) {
       {"empty data and a blank, in CRLF",
        WithBreaks("REGEDIT4\n\n" + saver + "\"UseMirrors\"= \n", "\r\n"), kSaverKey,
        WithBreaks("REGEDIT4\n\n" + saver + "\"UseMirrors\"= dword:00000001\n", "\r\n")},
+      {"a section with a trailing backslash, which is the key's",
+       "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kelm\\Vorlash Saver\\]\n" + a + "\n" + other,
+       kSaverKey,
+       "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kelm\\Vorlash Saver\\]\n" + a + set + "\n" +
+           other},
       {"damaged lines of the same name",
        "REGEDIT4\n\n" + saver + a + "\"UseMirrors\n\"UseMirrors\" dword:00000000\n", kSaverKey,
        "REGEDIT4\n\n" + saver + a + "\"UseMirrors\n\"UseMirrors\" dword:00000000\n" + set},
@@ -593,10 +737,12 @@ TEST_F(SettingsFileTest, DamagedFilesNeverCrashAndLoseNothing) {
   const std::string saverSection = "[HKEY_CURRENT_USER\\Software\\Kelm\\Vorlash Saver]\n";
   std::string huge = "REGEDIT4\n\n" + saverSection + "\"UseMirrors\"=dword:00000000\n";
   huge += "; " + std::string(kSettingsFileMaxBytes, 'x') + "\n";
-  std::string utf16 = "\xFF\xFE";
-  for (char c : std::string("Windows Registry Editor Version 5.00\r\n")) {
-    utf16.push_back(c);
-    utf16.push_back('\0');
+  const std::string version5 = "Windows Registry Editor Version 5.00\r\n\r\n" + saverSection;
+  const std::string utf16WithoutMark = Utf16(version5).substr(2);
+  std::string utf16BigEndian = "\xFE\xFF";
+  for (char c : version5) {
+    utf16BigEndian.push_back('\0');
+    utf16BigEndian.push_back(c);
   }
 
   struct Case {
@@ -627,7 +773,9 @@ TEST_F(SettingsFileTest, DamagedFilesNeverCrashAndLoseNothing) {
       {"empty", "", true, std::nullopt},
       {"truncated header", "REGE", false, std::nullopt},
       {"a blank line before the header", "\nREGEDIT4\n\n" + saverSection, false, std::nullopt},
-      {"version 5 header in UTF-16", utf16, false, std::nullopt},
+      // regedit writes UTF-16 in little-endian order with the mark, and only so.
+      {"version 5 in UTF-16 without its byte-order mark", utf16WithoutMark, false, std::nullopt},
+      {"version 5 in big-endian UTF-16", utf16BigEndian, false, std::nullopt},
       {"not a registry file at all", "[Settings]\nUseMirrors=1\n" + saverSection, false,
        std::nullopt},
       {"larger than the cap", huge, false, std::nullopt},
@@ -667,7 +815,8 @@ TEST_F(SettingsFileTest, DamagedFilesNeverCrashAndLoseNothing) {
 
 // A save that would take the file over the limit would make the next read
 // ignore everything in it and every later write fail: it is refused, and the
-// file stays byte for byte. The dialog shows errno's reason.
+// file stays byte for byte. The limit holds for all that the save adds: a
+// key's new section and its value go in together or not at all.
 TEST_F(SettingsFileTest, WritesNeverTakeTheFileOverTheLimit) {
   const std::string saverSection = "[HKEY_CURRENT_USER\\Software\\Kelm\\Vorlash Saver]\n";
   const std::string systemSection =
@@ -684,6 +833,7 @@ TEST_F(SettingsFileTest, WritesNeverTakeTheFileOverTheLimit) {
       {"the new value line fits exactly", true, static_cast<long long>(newLine), true},
       {"one byte short for the new value line", true, static_cast<long long>(newLine) - 1, false},
       {"no room for the key's section", false, 10, false},
+      {"room for the key's section but not for its value", false, 60, false},
       {"over the limit already", true, -1, false},
   };
   for (const Case& c : cases) {
@@ -696,13 +846,13 @@ TEST_F(SettingsFileTest, WritesNeverTakeTheFileOverTheLimit) {
     ASSERT_EQ(text.size(), size);
     WriteSettings(text);
 
-    errno = 0;
-    EXPECT_EQ(SetDword(kSaverKey, "UseMirrors", 0), c.stored);
+    std::string why;
+    EXPECT_EQ(SetDword(kSaverKey, "UseMirrors", 0, &why), c.stored);
     if (c.stored) {
       EXPECT_EQ(ReadAll(file_).size(), kSettingsFileMaxBytes);
       EXPECT_EQ(Query(kSaverKey, "UseMirrors"), Dword(0));
     } else {
-      EXPECT_EQ(errno, EFBIG) << std::strerror(errno);
+      EXPECT_EQ(why, file_ + (c.spare < 0 ? " is larger than 1 MiB" : " would grow larger than 1 MiB"));
       EXPECT_TRUE(ReadAll(file_) == text) << "a refused write changed the file";
     }
     if (c.spare >= 0) {

@@ -4,8 +4,11 @@
 // accounts it copes with.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -26,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "host/saver_state.h"
+#include "host/settings.h"
 #include "platform/linux/settings/reg_file_settings_store.h"
 #include "tests/settings/settings_folder.h"
 
@@ -87,6 +92,8 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
       facts += "link " + fs::read_symlink(entry.path()).string();
     } else if (S_ISDIR(st.st_mode)) {
       facts += "folder";
+    } else if (!S_ISREG(st.st_mode)) {
+      facts += "neither file nor folder";  // reading a named pipe would block
     } else {
       const std::string bytes = ReadAll(path);
       facts += "file of " + std::to_string(bytes.size()) + " bytes, hash " +
@@ -186,51 +193,183 @@ TEST_F(SettingsStoreTest, NewFilesArePrivateAndRewritesKeepModeOwnerAndPlace) {
 
 // --- failures ---
 
-// Each way a write can fail is reported, and leaves every file and folder as
-// it was: no half-written settings, no temporary file, no new folder.
-TEST_F(SettingsStoreTest, FailedWritesReportItAndLeaveEverythingAsItWas) {
+// Each way a save can fail leaves every file and folder as it was (no
+// half-written settings, no temporary file, no new folder) and says why in
+// the store's own words, not in whatever errno holds by then. A new key's
+// section is never written without its value, so a file with room for the
+// one but not the other, on a disk or under a limit, stays as it is too.
+TEST_F(SettingsStoreTest, FailedSavesLeaveEverythingAsItWasAndSayWhy) {
+  // A REGEDIT4 file of `size` bytes without the saver's key, ending in a
+  // blank line, so that the key's section is all that goes before its value.
+  const auto withoutSaverKey = [](size_t size) {
+    std::string text = "REGEDIT4\n\n; ";
+    text += std::string(size - text.size() - 2, 'x') + "\n\n";
+    return text;
+  };
+  const size_t sectionLine =
+      std::string("[HKEY_CURRENT_USER\\Software\\Kelm\\Vorlash Saver]\n").size();
+  const size_t valueLine = std::string("\"UseMirrors\"=dword:00000001\n").size();
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const std::string tooLong(250, 's');
   struct Case {
     const char* what;
     std::string path;  // under the case's folder
-    std::function<void(const std::string& base)> prepare;
-    rlim_t fileSizeLimit;  // 0: none
+    // Runs in the child before the save: 0, or 10 and above when it cannot be done here.
+    std::function<int(const std::string& base)> prepare;
+    std::function<std::string(const std::string& base)> reason;
   };
-  const std::string saverWithPadding =
-      std::string(kSaverText) + "; " + std::string(4000, 'x') + "\n";
   const Case cases[] = {
       {"the folder's place is taken by a file", "/blocker/settings.reg",
-       [](const std::string& base) { WriteAll(base + "/blocker", "not a folder\n"); }, 0},
-      {"the settings are a dangling link", "/settings.reg",
        [](const std::string& base) {
-         EXPECT_EQ(symlink((base + "/gone/real.reg").c_str(), (base + "/settings.reg").c_str()), 0);
+         WriteAll(base + "/blocker", "not a folder\n");
+         return 0;
        },
-       0},
-      {"the temporary file's name would be too long", "/" + std::string(250, 's'),
-       [](const std::string& base) { WriteAll(base + "/" + std::string(250, 's'), kSaverText); },
-       0},
-      {"a file size limit lets only part of the new text be written", "/settings.reg",
-       [&](const std::string& base) { WriteAll(base + "/settings.reg", saverWithPadding); },
-       2048},
+       [](const std::string& base) { return base + "/blocker is not a folder"; }},
+      {"a named pipe in the file's place", "/settings.reg",
+       [](const std::string& base) { return mkfifo((base + "/settings.reg").c_str(), 0600) ? 11 : 0; },
+       [](const std::string& base) { return base + "/settings.reg is a named pipe, not a file"; }},
+      {"a folder in the file's place", "/settings.reg",
+       [](const std::string& base) { return mkdir((base + "/settings.reg").c_str(), 0700) ? 11 : 0; },
+       [](const std::string& base) { return base + "/settings.reg is a folder, not a file"; }},
+      {"a dangling link in the file's place", "/settings.reg",
+       [](const std::string& base) {
+         return symlink((base + "/gone/real.reg").c_str(), (base + "/settings.reg").c_str()) ? 11 : 0;
+       },
+       [](const std::string& base) {
+         return base + "/settings.reg is a link to " + base + "/gone/real.reg, which does not exist";
+       }},
+      {"the temporary file's name would be too long", "/" + tooLong,
+       [&](const std::string& base) {
+         WriteAll(base + "/" + tooLong, kSaverText);
+         return 0;
+       },
+       [&](const std::string& base) { return base + "/" + tooLong + ": File name too long"; }},
+      {"room under the size limit for the key's section but not for its value", "/settings.reg",
+       [&](const std::string& base) {
+         WriteAll(base + "/settings.reg",
+                  withoutSaverKey(kSettingsFileMaxBytes - sectionLine - valueLine / 2));
+         return 0;
+       },
+       [](const std::string& base) { return base + "/settings.reg would grow larger than 1 MiB"; }},
+      // A file system of its own, in a mount namespace of the child's own
+      // that ends with it: the file ends just short of a page, the section
+      // still fits in that page and the value does not, and the disk has as
+      // many pages free as the file holds.
+      {"a full disk with room for the key's section but not for its value", "/settings.reg",
+       [&](const std::string& base) {
+         if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             mount("tmpfs", base.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0) {
+           return 20;
+         }
+         const std::string text = withoutSaverKey(2 * page - sectionLine - valueLine / 2);
+         if ((text.size() + sectionLine) > 2 * page || text.size() + sectionLine + valueLine <= 2 * page) {
+           return 21;
+         }
+         WriteAll(base + "/settings.reg", text);
+         const int filler = open((base + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+         const std::string block(page, 'f');
+         off_t filled = 0;
+         while (write(filler, block.data(), block.size()) == static_cast<ssize_t>(block.size())) {
+           filled += static_cast<off_t>(page);
+         }
+         const bool freed = ftruncate(filler, filled - static_cast<off_t>(2 * page)) == 0;
+         close(filler);
+         return freed ? 0 : 22;
+       },
+       [](const std::string& base) { return base + "/settings.reg: No space left on device"; }},
+      // The same where no file system can be mounted: a file size limit
+      // lets the temporary file have the section but not the value.
+      {"a file size limit with room for the key's section but not for its value", "/settings.reg",
+       [&](const std::string& base) {
+         const std::string text = withoutSaverKey(4000);
+         WriteAll(base + "/settings.reg", text);
+         signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+         const rlim_t limit = text.size() + sectionLine;
+         struct rlimit size = {limit, limit};
+         return setrlimit(RLIMIT_FSIZE, &size) != 0 ? 11 : 0;
+       },
+       [](const std::string& base) { return base + "/settings.reg: File too large"; }},
   };
   int index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string base = root_ + "/case" + std::to_string(index++);
     ASSERT_EQ(mkdir(base.c_str(), 0700), 0);
-    c.prepare(base);
-    const auto before = Snapshot(base);
     const int code = InChild(false, [&]() {
-      if (c.fileSizeLimit != 0) {
-        signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
-        struct rlimit size = {c.fileSizeLimit, c.fileSizeLimit};
-        if (setrlimit(RLIMIT_FSIZE, &size) != 0) return 11;
+      const int prepared = c.prepare(base);
+      if (prepared != 0) return prepared;
+      const auto before = Snapshot(base);
+      RegFileSettingsStore store(base + c.path);
+      SaverState state;
+      state.useMirrors = 1;
+      errno = ENOENT;  // what an earlier call might have left
+      if (WriteSaverSettings(&state, store)) return 1;
+      if (Snapshot(base) != before) return 2;
+      if (store.LastFailure() != c.reason(base)) {
+        std::fprintf(stderr, "the reason given: \"%s\"\n", store.LastFailure().c_str());
+        return 3;
       }
-      return SetDword(base + c.path, kSaverKey, "Added", 7) ? 1 : 0;
+      return 0;
     });
+    if (code >= 20) {
+      std::printf("[   NOTE   ] %s: no file system can be mounted here (code %d); the file size "
+                  "limit stands in for it\n", c.what, code);
+      continue;
+    }
     ASSERT_LT(code, 10) << "could not set up the child";
-    EXPECT_EQ(code, 0) << "the write reported success";
-    EXPECT_EQ(Snapshot(base), before);
+    EXPECT_EQ(code, 0) << "1: the save reported success, 2: something changed, 3: the wrong reason";
   }
+}
+
+// A member of the file's group who saves it, not its owner, replaces it by a
+// file of their own: it keeps the group, so that the group keeps its access,
+// and its mode. Real accounts, and the save runs as the member through
+// runuser, as a desktop session would run it.
+TEST_F(SettingsStoreTest, ASaveByAMemberOfTheFilesGroupKeepsTheGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "making accounts needs root";
+  // Made once, under a lock: several test runs may ask at the same time.
+  const int made = std::system(
+      "flock /run/lock/vorlash-settings-users.lock sh -c '"
+      "getent group vorlash-settings-shared >/dev/null || "
+      "groupadd --system vorlash-settings-shared; "
+      "for u in owner member; do id -u vorlash-settings-$u >/dev/null 2>&1 || "
+      "useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "
+      "$( [ $u = member ] && echo -G vorlash-settings-shared ) vorlash-settings-$u; done"
+      "' >/dev/null 2>&1");
+  const struct group* shared = getgrnam("vorlash-settings-shared");
+  const gid_t sharedGroup = shared ? shared->gr_gid : 0;
+  const struct passwd* owner = getpwnam("vorlash-settings-owner");
+  const uid_t ownerUid = owner ? owner->pw_uid : 0;
+  const struct passwd* member = getpwnam("vorlash-settings-member");
+  const uid_t memberUid = member ? member->pw_uid : 0;
+  if (made != 0 || shared == nullptr || owner == nullptr || member == nullptr) {
+    GTEST_SKIP() << "cannot make the accounts here";
+  }
+
+  // The member runs a copy of the tool where it can reach it.
+  const std::string tool = root_ + "/settings-tool";
+  fs::copy_file(VORLASH_SETTINGS_TOOL, tool);
+  ASSERT_EQ(chmod(tool.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+  // The folder is the group's, but not set-group-ID, so that only the store
+  // can give the new file its group.
+  ASSERT_EQ(mkdir(folder_.c_str(), 0770), 0);
+  ASSERT_EQ(chown(folder_.c_str(), ownerUid, sharedGroup), 0);
+  ASSERT_EQ(chmod(folder_.c_str(), 0770), 0);
+  WriteAll(file_, kSaverText);
+  ASSERT_EQ(chown(file_.c_str(), ownerUid, sharedGroup), 0);
+  ASSERT_EQ(chmod(file_.c_str(), 0660), 0);
+
+  const std::string command =
+      "runuser -u vorlash-settings-member -- " + tool + " " + file_ + " 1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+  struct stat st;
+  ASSERT_EQ(stat(file_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, memberUid) << "control: the file was replaced by the member";
+  EXPECT_EQ(st.st_gid, sharedGroup) << "the file lost its group";
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+  EXPECT_NE(ReadAll(file_).find("\"UseMirrors\"=dword:00000001"), std::string::npos);
 }
 
 // A file the user may write but not read is not taken for a missing one that
@@ -358,7 +497,7 @@ TEST_F(SettingsStoreTest, NoDescriptorIsLeftOpen) {
 // --- folders ---
 
 // Missing folders are made, but no deeper than 65 at once, and a relative
-// path (a relative HOME gives one) counts from the working folder.
+// path counts from the working folder.
 TEST_F(SettingsStoreTest, MissingFoldersAreMadeWithinADepthLimit) {
   struct Case {
     const char* what;
@@ -422,9 +561,11 @@ TEST(DefaultSettingsPathEdgeTest, RootFoldersAndAccountsWithoutAHome) {
     while (getpwuid(unknown) != nullptr) ++unknown;
     const int code = InChild(false, [&]() {
       if (setgid(unknown) != 0 || setuid(unknown) != 0) return 10;
-      return DefaultSettingsPath().empty() ? 0 : 1;
+      if (!DefaultSettingsPath().empty()) return 1;
+      setenv("HOME", "relative", 1);  // names no folder either
+      return DefaultSettingsPath().empty() ? 0 : 2;
     });
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 0) << "1: without HOME, 2: with a relative HOME";
   }
 }
 
@@ -457,6 +598,15 @@ TEST(DefaultSettingsPathEdgeTest, TheAccountsHomeHoweverLargeItsEntry) {
     g_largeEntry = LargeEntry{};
     EXPECT_EQ(path, c.expected) << c.what;
   }
+
+  // A relative HOME is passed over for the database's home; a relative home
+  // there is none either.
+  setenv("HOME", "relative/home", 1);
+  g_largeEntry = LargeEntry{1024, 1024, "/home/large"};
+  EXPECT_EQ(DefaultSettingsPath(), found) << "a relative HOME";
+  g_largeEntry = LargeEntry{1024, 1024, "home/large"};
+  EXPECT_EQ(DefaultSettingsPath(), "") << "a relative home in the database";
+  g_largeEntry = LargeEntry{};
 }
 
 }  // namespace

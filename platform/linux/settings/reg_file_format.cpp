@@ -11,6 +11,64 @@ const char kNewFileText[] = "REGEDIT4\n\n";
 
 namespace {
 
+const char kVersion5Header[] = "Windows Registry Editor Version 5.00";
+
+void AppendUtf8(uint32_t codePoint, std::string* out) {
+  if (codePoint < 0x80) {
+    out->push_back(static_cast<char>(codePoint));
+  } else if (codePoint < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+    out->push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  } else if (codePoint < 0x10000) {  // a lone surrogate too
+    out->push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  }
+}
+
+void AppendUnit(uint32_t unit, std::string* out) {
+  out->push_back(static_cast<char>(unit & 0xFF));
+  out->push_back(static_cast<char>(unit >> 8));
+}
+
+// Reads one character of the form AppendUtf8 writes, only in its shortest
+// form; false for anything else.
+bool NextCodePoint(const std::string& text, size_t* pos, uint32_t* codePoint) {
+  const size_t i = *pos;
+  const unsigned char first = static_cast<unsigned char>(text[i]);
+  size_t length;
+  uint32_t value;
+  uint32_t least;
+  if (first < 0x80) {
+    *codePoint = first;
+    *pos = i + 1;
+    return true;
+  } else if (first >= 0xC0 && first < 0xE0) {
+    length = 2, value = first & 0x1F, least = 0x80;
+  } else if (first >= 0xE0 && first < 0xF0) {
+    length = 3, value = first & 0x0F, least = 0x800;
+  } else if (first >= 0xF0 && first < 0xF5) {
+    length = 4, value = first & 0x07, least = 0x10000;
+  } else {
+    return false;
+  }
+  if (text.size() - i < length) return false;
+  for (size_t k = 1; k < length; ++k) {
+    const unsigned char next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return false;
+    value = (value << 6) | (next & 0x3F);
+  }
+  if (value < least || value > 0x10FFFF) return false;
+  *codePoint = value;
+  *pos = i + length;
+  return true;
+}
+
 const char kRootKey[] = "HKEY_CURRENT_USER";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -156,6 +214,63 @@ std::string DwordText(uint32_t value) {
 
 }  // namespace
 
+FileText DecodeFile(std::string bytes) {
+  FileText file;
+  if (bytes.size() < 2 || bytes[0] != '\xFF' || bytes[1] != '\xFE') {
+    file.text = std::move(bytes);
+    return file;
+  }
+  file.encoding = Encoding::Utf16Le;
+  const size_t units = (bytes.size() - 2) / 2;
+  if ((bytes.size() - 2) % 2 != 0) file.strayByte = bytes.substr(bytes.size() - 1);
+  file.text.reserve(units);
+  auto unitAt = [&bytes](size_t index) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[2 + 2 * index])) |
+           (static_cast<uint32_t>(static_cast<unsigned char>(bytes[3 + 2 * index])) << 8);
+  };
+  for (size_t u = 0; u < units; ++u) {
+    const uint32_t unit = unitAt(u);
+    if (unit >= 0xD800 && unit < 0xDC00 && u + 1 < units) {
+      const uint32_t low = unitAt(u + 1);
+      if (low >= 0xDC00 && low < 0xE000) {
+        AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), &file.text);
+        ++u;
+        continue;
+      }
+    }
+    AppendUtf8(unit, &file.text);
+  }
+  return file;
+}
+
+bool EncodeFile(const FileText& form, const std::string& text, std::string* bytes) {
+  bytes->clear();
+  if (form.encoding == Encoding::Bytes) {
+    *bytes = text;
+    return true;
+  }
+  bytes->reserve(2 + 2 * text.size() + form.strayByte.size());
+  bytes->append("\xFF\xFE");
+  size_t pos = 0;
+  while (pos < text.size()) {
+    uint32_t codePoint;
+    if (!NextCodePoint(text, &pos, &codePoint)) return false;
+    if (codePoint < 0x10000) {
+      AppendUnit(codePoint, bytes);
+    } else {
+      AppendUnit(0xD800 + ((codePoint - 0x10000) >> 10), bytes);
+      AppendUnit(0xDC00 + ((codePoint - 0x10000) & 0x3FF), bytes);
+    }
+  }
+  bytes->append(form.strayByte);
+  return true;
+}
+
+std::string NewFileTextFor(Encoding encoding) {
+  if (encoding == Encoding::Utf16Le) return std::string(kVersion5Header) + "\r\n\r\n";
+  return kNewFileText;
+}
+
 bool SectionPathFor(const char* subKey, std::string* sectionPath) {
   std::string key = subKey ? subKey : "";
   if (!key.empty() && key.back() == '\\') key.pop_back();
@@ -178,7 +293,7 @@ Document::Document(std::string text) : text_(std::move(text)) {
   size_t headerBegin = first.begin;
   if (StartsWithNoCase(text_, headerBegin, "\xEF\xBB\xBF")) headerBegin += 3;  // UTF-8 mark
   const std::string_view header = Trimmed(text_, headerBegin, first.contentEnd);
-  hasHeader_ = header == "REGEDIT4" || header == "Windows Registry Editor Version 5.00";
+  hasHeader_ = header == "REGEDIT4" || header == kVersion5Header;
 }
 
 Document::Line Document::LineAt(size_t pos) const {
@@ -211,6 +326,7 @@ void Document::ForEachEntry(Visit visit) const {
     if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
       entry.kind = Kind::Section;
       entry.path = Trimmed(trimmed, 1, trimmed.size() - 1);
+      while (!entry.path.empty() && entry.path.back() == '\\') entry.path.remove_suffix(1);
       inSection = true;
       section = entry.path;
     } else if (!trimmed.empty() && (trimmed[0] == '"' || trimmed[0] == '@') &&
