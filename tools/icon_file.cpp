@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/png_file.h"
 #include "tools/shape_math.h"
 
 namespace vorlash::tools {
@@ -16,38 +17,90 @@ const PaletteColor kIconPalette[16] = {
 
 namespace {
 
+constexpr int kSupersample = 6;
+
 struct Rgb {
   double r, g, b;
 };
 
-constexpr Rgb kNavy{0, 0, 128};
-constexpr Rgb kBlue{0, 0, 255};
-constexpr Rgb kAqua{0, 255, 255};
-constexpr Rgb kWhite{255, 255, 255};
-constexpr Rgb kFuchsia{255, 0, 255};
-constexpr Rgb kYellow{255, 255, 0};
+Rgb Mix(const Rgb& a, const Rgb& b, double t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+// The parts of the motif, drawn in this order, each over the ones before.
+enum class Region { kOutside, kField, kRim, kPetal, kPetalCore, kEdgeDot, kStar, kCentre };
+
+// Where a point falls, and where it lies in the folded wedge.
+struct Sample {
+  Region region = Region::kOutside;
+  double r = 0;  // distance from the centre, in units of the disc's radius
+  Point q{0, 0};  // the point folded into the first wedge
+};
+
+constexpr double kPetalX = 0.56;
+constexpr double kEdgeRadius = 0.72;
 
 // Eight mirrored pairs of wedges, like the saver's kaleidoscope: the point
 // is folded into one wedge and the motif is drawn there once. `p` is in
-// units of the disc's radius; answers false outside the disc.
-bool KaleidoscopeColor(Point p, Rgb* out) {
-  double r = Length(p);
-  if (r > 1.0) return false;
+// units of the disc's radius.
+Sample KaleidoscopeSample(Point p) {
+  Sample s;
+  s.r = Length(p);
+  if (s.r > 1.0) return s;
   const double wedge = kPi / 8;
   double a = AngleToNearest(std::atan2(p.y, p.x), 2 * wedge);  // 0..wedge, mirrored
-  Point q{r * std::cos(a), r * std::sin(a)};                   // in the folded wedge
+  Point q{s.r * std::cos(a), s.r * std::sin(a)};
+  s.q = q;
 
-  Rgb c = kNavy;
-  if (r > 0.86) c = kBlue;                                                 // rim
-  if (std::hypot(q.x - 0.56, q.y) < 0.27 && std::hypot(q.x - 0.56, q.y / 0.55) < 0.30)
-    c = kAqua;                                                             // petal on the axis
-  if (std::hypot(q.x - 0.56, q.y) < 0.11) c = kWhite;                      // its bright core
-  Point edge = Rotate({0.72, 0}, wedge);                                   // on the mirror line
-  if (std::hypot(q.x - edge.x, q.y - edge.y) < 0.13) c = kFuchsia;
-  if (r < 0.36 && q.y < (0.36 - q.x) * 0.45) c = kYellow;                  // star in the centre
-  if (r < 0.12) c = kWhite;
-  *out = c;
-  return true;
+  Region c = Region::kField;
+  if (s.r > 0.86) c = Region::kRim;
+  if (std::hypot(q.x - kPetalX, q.y) < 0.27 && std::hypot(q.x - kPetalX, q.y / 0.55) < 0.30)
+    c = Region::kPetal;                                                    // petal on the axis
+  if (std::hypot(q.x - kPetalX, q.y) < 0.11) c = Region::kPetalCore;       // its bright core
+  Point edge = Rotate({kEdgeRadius, 0}, wedge);                            // on the mirror line
+  if (std::hypot(q.x - edge.x, q.y - edge.y) < 0.13) c = Region::kEdgeDot;
+  if (s.r < 0.36 && q.y < (0.36 - q.x) * 0.45) c = Region::kStar;          // star in the centre
+  if (s.r < 0.12) c = Region::kCentre;
+  s.region = c;
+  return s;
+}
+
+// The sixteen-colour picture: one flat colour a part.
+Rgb PaletteColorOf(Region region) {
+  switch (region) {
+    case Region::kRim: return {0, 0, 255};
+    case Region::kPetal: return {0, 255, 255};
+    case Region::kPetalCore:
+    case Region::kCentre: return {255, 255, 255};
+    case Region::kEdgeDot: return {255, 0, 255};
+    case Region::kStar: return {255, 255, 0};
+    default: return {0, 0, 128};
+  }
+}
+
+// The full-colour picture: the same parts, shaded toward their centres and
+// the rim darkening to its edge, so that the disc keeps its outline on a
+// light background as well as a dark one.
+Rgb TrueColorOf(const Sample& s) {
+  const Point edge = Rotate({kEdgeRadius, 0}, kPi / 8);
+  switch (s.region) {
+    case Region::kRim:
+      return Mix({70, 130, 255}, {10, 30, 140}, Smoothstep(0.86, 1.0, s.r));
+    case Region::kPetal:
+      return Mix({190, 255, 255}, {0, 170, 215},
+                 Smoothstep(0.08, 0.30, std::hypot(s.q.x - kPetalX, s.q.y)));
+    case Region::kPetalCore:
+      return {255, 255, 255};
+    case Region::kEdgeDot:
+      return Mix({255, 170, 250}, {215, 20, 200},
+                 Smoothstep(0.0, 0.13, std::hypot(s.q.x - edge.x, s.q.y - edge.y)));
+    case Region::kStar:
+      return Mix({255, 250, 190}, {255, 200, 20}, Smoothstep(0.10, 0.36, s.r));
+    case Region::kCentre:
+      return {255, 255, 255};
+    default:
+      return Mix({30, 45, 160}, {5, 10, 80}, Smoothstep(0.1, 0.86, s.r));
+  }
 }
 
 uint8_t NearestPaletteIndex(const Rgb& c) {
@@ -64,6 +117,15 @@ uint8_t NearestPaletteIndex(const Rgb& c) {
   return best;
 }
 
+Point SubPixel(int x, int y, int sx, int sy, double radius) {
+  return {(x + (sx + 0.5) / kSupersample - radius) / radius,
+          (y + (sy + 0.5) / kSupersample - radius) / radius};
+}
+
+uint8_t ToByte(double v) {
+  return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
+}
+
 void PutU16(std::vector<uint8_t>* out, uint32_t v) {
   out->push_back(static_cast<uint8_t>(v));
   out->push_back(static_cast<uint8_t>(v >> 8));
@@ -74,35 +136,51 @@ void PutU32(std::vector<uint8_t>* out, uint32_t v) {
   PutU16(out, v >> 16);
 }
 
-// BITMAPINFOHEADER, palette, 4-bit colour rows and 1-bit AND rows, both
-// bottom-up with rows padded to four bytes.
-std::vector<uint8_t> EncodeIconImage(const IconImage& image) {
+int BitsPerPixel(const IconImage& image) {
+  return image.format == IconFormat::kPalette16 ? 4 : 32;
+}
+
+// BITMAPINFOHEADER, palette (4-bit only), colour rows and 1-bit AND rows,
+// both bottom-up with rows padded to four bytes. 32-bit rows are BGRA.
+std::vector<uint8_t> EncodeBitmapImage(const IconImage& image) {
   const uint32_t n = static_cast<uint32_t>(image.size);
-  const uint32_t colorRow = (n * 4 + 31) / 32 * 4;
+  const uint32_t bits = static_cast<uint32_t>(BitsPerPixel(image));
+  const bool palette = image.format == IconFormat::kPalette16;
+  const uint32_t colorRow = (n * bits + 31) / 32 * 4;
   const uint32_t maskRow = (n + 31) / 32 * 4;
   std::vector<uint8_t> out;
   PutU32(&out, 40);
   PutU32(&out, n);
   PutU32(&out, 2 * n);  // colour and mask stacked
   PutU16(&out, 1);
-  PutU16(&out, 4);
+  PutU16(&out, bits);
   PutU32(&out, 0);      // BI_RGB
   PutU32(&out, (colorRow + maskRow) * n);
   PutU32(&out, 0);
   PutU32(&out, 0);
-  PutU32(&out, 16);
+  PutU32(&out, palette ? 16 : 0);
   PutU32(&out, 0);
-  for (const PaletteColor& c : kIconPalette) {
-    out.push_back(c.blue);
-    out.push_back(c.green);
-    out.push_back(c.red);
-    out.push_back(0);
+  if (palette) {
+    for (const PaletteColor& c : kIconPalette) {
+      out.push_back(c.blue);
+      out.push_back(c.green);
+      out.push_back(c.red);
+      out.push_back(0);
+    }
   }
   for (uint32_t row = n; row-- > 0;) {
     std::vector<uint8_t> bytes(colorRow, 0);
     for (uint32_t x = 0; x < n; ++x) {
-      uint8_t index = image.indices[row * n + x] & 0x0F;
-      bytes[x / 2] |= (x % 2 == 0) ? static_cast<uint8_t>(index << 4) : index;
+      size_t i = static_cast<size_t>(row) * n + x;
+      if (palette) {
+        uint8_t index = image.indices[i] & 0x0F;
+        bytes[x / 2] |= (x % 2 == 0) ? static_cast<uint8_t>(index << 4) : index;
+      } else {
+        bytes[x * 4 + 0] = image.rgba[i * 4 + 2];
+        bytes[x * 4 + 1] = image.rgba[i * 4 + 1];
+        bytes[x * 4 + 2] = image.rgba[i * 4 + 0];
+        bytes[x * 4 + 3] = image.rgba[i * 4 + 3];
+      }
     }
     out.insert(out.end(), bytes.begin(), bytes.end());
   }
@@ -115,12 +193,17 @@ std::vector<uint8_t> EncodeIconImage(const IconImage& image) {
   return out;
 }
 
+std::vector<uint8_t> EncodeImage(const IconImage& image) {
+  if (image.format == IconFormat::kPng) return EncodeRgbaPng(image.size, image.size, image.rgba);
+  return EncodeBitmapImage(image);
+}
+
 }  // namespace
 
 IconImage DrawKaleidoscopeIcon(int size) {
-  constexpr int kSupersample = 6;
   IconImage icon;
   icon.size = size;
+  icon.format = IconFormat::kPalette16;
   icon.indices.assign(static_cast<size_t>(size) * size, 0);
   icon.transparent.assign(static_cast<size_t>(size) * size, true);
   const double radius = size / 2.0;
@@ -132,11 +215,9 @@ IconImage DrawKaleidoscopeIcon(int size) {
       int covered = 0;
       for (int sy = 0; sy < kSupersample; ++sy) {
         for (int sx = 0; sx < kSupersample; ++sx) {
-          Point p{(x + (sx + 0.5) / kSupersample - radius) / radius,
-                  (y + (sy + 0.5) / kSupersample - radius) / radius};
-          Rgb c;
-          if (!KaleidoscopeColor(p, &c)) continue;
-          ++votes[NearestPaletteIndex(c)];
+          Sample s = KaleidoscopeSample(SubPixel(x, y, sx, sy, radius));
+          if (s.region == Region::kOutside) continue;
+          ++votes[NearestPaletteIndex(PaletteColorOf(s.region))];
           ++covered;
         }
       }
@@ -153,9 +234,58 @@ IconImage DrawKaleidoscopeIcon(int size) {
   return icon;
 }
 
+IconImage DrawKaleidoscopeIconTrueColor(int size, IconFormat format) {
+  IconImage icon;
+  icon.size = size;
+  icon.format = format;
+  icon.rgba.assign(static_cast<size_t>(size) * size * 4, 0);
+  icon.transparent.assign(static_cast<size_t>(size) * size, true);
+  const double radius = size / 2.0;
+  const int samples = kSupersample * kSupersample;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      // The mean colour of the samples inside the disc, and how much of
+      // the pixel they cover as its alpha.
+      Rgb sum{0, 0, 0};
+      int covered = 0;
+      for (int sy = 0; sy < kSupersample; ++sy) {
+        for (int sx = 0; sx < kSupersample; ++sx) {
+          Sample s = KaleidoscopeSample(SubPixel(x, y, sx, sy, radius));
+          if (s.region == Region::kOutside) continue;
+          Rgb c = TrueColorOf(s);
+          sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b};
+          ++covered;
+        }
+      }
+      if (covered == 0) continue;
+      size_t i = static_cast<size_t>(y) * size + x;
+      icon.rgba[i * 4 + 0] = ToByte(sum.r / covered);
+      icon.rgba[i * 4 + 1] = ToByte(sum.g / covered);
+      icon.rgba[i * 4 + 2] = ToByte(sum.b / covered);
+      icon.rgba[i * 4 + 3] = ToByte(255.0 * covered / samples);
+      // Systems that draw through the mask alone see the same disc as in
+      // the 16-colour images.
+      icon.transparent[i] = covered * 2 < samples;
+    }
+  }
+  return icon;
+}
+
+std::vector<IconImage> KaleidoscopeIconGroup() {
+  return {DrawKaleidoscopeIcon(32),
+          DrawKaleidoscopeIcon(16),
+          DrawKaleidoscopeIconTrueColor(48, IconFormat::kTrueColor),
+          DrawKaleidoscopeIconTrueColor(32, IconFormat::kTrueColor),
+          DrawKaleidoscopeIconTrueColor(16, IconFormat::kTrueColor),
+          DrawKaleidoscopeIconTrueColor(256, IconFormat::kPng)};
+}
+
 std::vector<uint8_t> EncodeIconFile(const std::vector<IconImage>& images) {
   std::vector<std::vector<uint8_t>> encoded;
-  for (const IconImage& image : images) encoded.push_back(EncodeIconImage(image));
+  for (const IconImage& image : images) {
+    encoded.push_back(EncodeImage(image));
+    if (encoded.back().empty()) return {};
+  }
 
   std::vector<uint8_t> out;
   PutU16(&out, 0);  // reserved
@@ -163,12 +293,14 @@ std::vector<uint8_t> EncodeIconFile(const std::vector<IconImage>& images) {
   PutU16(&out, static_cast<uint32_t>(images.size()));
   uint32_t offset = 6 + 16 * static_cast<uint32_t>(images.size());
   for (size_t i = 0; i < images.size(); ++i) {
-    out.push_back(static_cast<uint8_t>(images[i].size));
-    out.push_back(static_cast<uint8_t>(images[i].size));
-    out.push_back(16);  // colours
+    const IconImage& image = images[i];
+    // 256 is written as 0: the field is one byte.
+    out.push_back(static_cast<uint8_t>(image.size & 0xFF));
+    out.push_back(static_cast<uint8_t>(image.size & 0xFF));
+    out.push_back(image.format == IconFormat::kPalette16 ? 16 : 0);  // colours
     out.push_back(0);
-    PutU16(&out, 1);    // planes
-    PutU16(&out, 4);    // bits per pixel
+    PutU16(&out, 1);  // planes
+    PutU16(&out, static_cast<uint32_t>(BitsPerPixel(image)));
     PutU32(&out, static_cast<uint32_t>(encoded[i].size()));
     PutU32(&out, offset);
     offset += static_cast<uint32_t>(encoded[i].size());
@@ -179,6 +311,7 @@ std::vector<uint8_t> EncodeIconFile(const std::vector<IconImage>& images) {
 
 bool WriteIconFile(const std::string& path, const std::vector<IconImage>& images) {
   std::vector<uint8_t> bytes = EncodeIconFile(images);
+  if (bytes.empty()) return false;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

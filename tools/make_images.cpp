@@ -115,8 +115,9 @@ int Run(const std::string& dir) {
                        "The VORLASH wordmark, white on black.", ReportLogo);
 
   std::string iconPath = dir + "/vorlash.ico";
-  if (WriteIconFile(iconPath, {DrawKaleidoscopeIcon(32), DrawKaleidoscopeIcon(16)})) {
-    std::printf("icon group: vorlash.ico, 32 x 32 and 16 x 16, 16 colours, %ld bytes\n",
+  if (WriteIconFile(iconPath, KaleidoscopeIconGroup())) {
+    std::printf("icon group: vorlash.ico, 32 x 32 and 16 x 16 in 16 colours, 48, 32 and 16 in "
+                "32 bits, 256 x 256 PNG, %ld bytes\n",
                 FileSize(iconPath));
   } else {
     std::fprintf(stderr, "vorlash-make-images: cannot write %s\n", iconPath.c_str());
