@@ -1,6 +1,7 @@
 # Checks of the built vorlash.scr: what it imports, against the allowlist
-# with each function's first Windows version; its manifest and version
-# information; and, under Wine, that its GL comes from the system folder.
+# with each function's first Windows version; its manifest, version
+# information and icons; that it is stripped; and, under Wine, that its GL
+# comes from the system folder.
 # Included by tests/windows/CMakeLists.txt.
 find_program(VORLASH_PYTHON3 python3 REQUIRED)
 set(_checks ${CMAKE_CURRENT_LIST_DIR})
@@ -22,7 +23,14 @@ add_test(NAME windows_imports
 add_test(NAME windows_resources
   COMMAND ${VORLASH_PYTHON3} ${_checks}/check_resources.py
           $<TARGET_FILE:vorlash_scr> ${PROJECT_VERSION} ${_arch})
-set_tests_properties(windows_imports windows_resources PROPERTIES LABELS windows)
+# The icon file the group is compiled from, and the stripped release file.
+add_test(NAME windows_icon_file
+  COMMAND ${VORLASH_PYTHON3} ${_checks}/check_resources.py
+          --icon ${PROJECT_SOURCE_DIR}/resources/vorlash.ico)
+add_test(NAME windows_stripped
+  COMMAND ${VORLASH_PYTHON3} ${_checks}/check_resources.py --stripped $<TARGET_FILE:vorlash_scr>)
+set_tests_properties(windows_imports windows_resources windows_icon_file windows_stripped
+  PROPERTIES LABELS windows)
 
 add_test(NAME wine_system_gl
   COMMAND ${VORLASH_WITH_WINE} --size 640x480

@@ -1,15 +1,27 @@
 #!/usr/bin/env python3
-"""Checks the manifest and the version information built into a vorlash.scr,
-read with wrestool (icoutils): the manifest asks for per-monitor DPI
-awareness with the older dpiAware fallback, common controls 6, asInvoker,
-and names the supported systems; the version resource carries the product
-name, the maker, the given version and, as description, string 1.
+"""Checks the resources built into a vorlash.scr, read with wrestool
+(icoutils): the manifest asks for per-monitor DPI awareness with the older
+dpiAware fallback, common controls 6, asInvoker, and names the supported
+systems; the version resource carries the product name, the maker, the
+given version and, as description, string 1; icon group 1 holds every
+image the shell asks for (below). With --icon, checks an .ico file's images
+the same way; with --stripped, that an executable carries no debug sections
+(read with the MinGW objdump).
+
+The icon images, in this order: 32 and 16 in 16 colours (what Windows 95 to
+2000 show, met first), 48, 32 and 16 in 32 bits with alpha (XP and later),
+and 256 as a PNG stream (Vista and later), last.
 
 Usage: check_resources.py FILE.scr VERSION x86|amd64
+       check_resources.py --icon FILE.ico
+       check_resources.py --stripped FILE.exe
 """
+import os
+import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ET
 
 ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
@@ -118,17 +130,124 @@ def check_version(path, version):
               "version: %s is %r, expected %r" % (key, strings.get(key), value))
 
 
+# (size, bits per pixel, PNG or not) of each image, in order.
+EXPECTED_ICONS = [(32, 4, False), (16, 4, False), (48, 32, False), (32, 32, False),
+                  (16, 32, False), (256, 32, True)]
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+
+
+def icon_entries(data, where):
+    """(size, bits, is PNG) of each image of an .ico file, from its own
+    headers rather than its directory: the directory is what a resource
+    compiler copies, the headers are what the system decodes."""
+    if len(data) < 6 or struct.unpack_from("<HHH", data, 0)[:2] != (0, 1):
+        problems.append("%s: not an icon file" % where)
+        return []
+    count = struct.unpack_from("<H", data, 4)[0]
+    entries = []
+    for i in range(count):
+        width, height, colours, _, planes, bits, size, offset = struct.unpack_from(
+            "<BBBBHHII", data, 6 + 16 * i)
+        image = data[offset:offset + size]
+        listed = width or 256
+        if image.startswith(PNG_SIGNATURE):
+            # IHDR: width, height, bit depth, colour type (6 is RGBA).
+            w, h, depth, kind = struct.unpack_from(">IIBB", image, 16)
+            check(w == h == listed and depth == 8 and kind == 6,
+                  "%s: image %d is a PNG of %dx%d, depth %d, type %d" % (where, i + 1, w, h, depth, kind))
+            entries.append((w, 32, True))
+        else:
+            header, w, h2, _, bit_count = struct.unpack_from("<IiiHH", image, 0)
+            check(header == 40 and w == listed and h2 == 2 * listed,
+                  "%s: image %d has a bitmap header of %dx%d" % (where, i + 1, w, h2 // 2))
+            check(bits == bit_count, "%s: image %d is listed at %d bits, holds %d" % (
+                where, i + 1, bits, bit_count))
+            entries.append((w, bit_count, False))
+    return entries
+
+
+def icotool_listing(path):
+    """(width, bit depth) of each image as icotool reads them."""
+    result = subprocess.run(["icotool", "-l", path], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, universal_newlines=True)
+    found = []
+    for line in result.stdout.splitlines():
+        fields = dict(f.lstrip("-").split("=", 1) for f in line.split() if "=" in f)
+        found.append((int(fields.get("width", 0)), int(fields.get("bit-depth", 0))))
+    return found
+
+
+def check_icon_file(path, where):
+    with open(path, "rb") as f:
+        data = f.read()
+    entries = icon_entries(data, where)
+    check(entries == EXPECTED_ICONS, "%s: images %s, expected %s" % (where, entries, EXPECTED_ICONS))
+    listed = icotool_listing(path)
+    check(listed == [(size, bits) for size, bits, _ in EXPECTED_ICONS],
+          "%s: icotool lists %s" % (where, listed))
+
+
+def check_icon_group(path):
+    """Icon group 1, put together as an .ico file by wrestool."""
+    data = resource(path, 14, 1)
+    check(data, "no icon group 1 (resource 1 of type 14)")
+    if not data:
+        return
+    with tempfile.TemporaryDirectory() as scratch:
+        ico = os.path.join(scratch, "group1.ico")
+        subprocess.run(["wrestool", "-x", "--type=14", "--name=1", "-o", ico, path],
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if not os.path.exists(ico):
+            problems.append("wrestool could not put icon group 1 together")
+            return
+        check_icon_file(ico, "icon group 1")
+
+
+def check_stripped(path):
+    objdump = next((tool for tool in ("x86_64-w64-mingw32-objdump", "i686-w64-mingw32-objdump")
+                    if shutil.which(tool)), None)
+    if not objdump:
+        problems.append("no MinGW objdump to read the sections with")
+        return
+    result = subprocess.run([objdump, "-h", path], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, universal_newlines=True)
+    if result.returncode != 0:
+        problems.append("objdump could not read %s: %s" % (path, result.stderr.strip()))
+        return
+    names = [line.split()[1] for line in result.stdout.splitlines()
+             if line.split() and line.split()[0].isdigit()]
+    debug = [n for n in names if n.startswith(".debug")]
+    check(names and not debug, "%s carries debug sections: %s" % (path, " ".join(debug)))
+    # The COFF symbol table, which strip also removes.
+    with open(path, "rb") as f:
+        data = f.read(4096)
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    count = struct.unpack_from("<I", data, pe + 4 + 12)[0]
+    check(count == 0, "%s keeps a symbol table of %d entries" % (path, count))
+
+
+def report(what):
+    for problem in problems:
+        print(problem)
+    if not problems:
+        print(what)
+    sys.exit(1 if problems else 0)
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--icon":
+        check_icon_file(sys.argv[2], sys.argv[2])
+        report("%s: icon images as expected" % sys.argv[2])
+    if len(sys.argv) == 3 and sys.argv[1] == "--stripped":
+        check_stripped(sys.argv[2])
+        report("%s: no debug sections, no symbol table" % sys.argv[2])
     if len(sys.argv) != 4:
         sys.exit(__doc__)
     path, version, arch = sys.argv[1:]
     check_manifest(path, arch)
     check_version(path, version)
-    for problem in problems:
-        print(problem)
-    if not problems:
-        print("%s: manifest and version %s as expected" % (path, version))
-    sys.exit(1 if problems else 0)
+    check_icon_group(path)
+    report("%s: manifest, version %s and icon group as expected" % (path, version))
 
 
 if __name__ == "__main__":
