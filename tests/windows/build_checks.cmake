@@ -39,11 +39,12 @@ vorlash_wine_test(wine_system_gl)
 set_tests_properties(wine_system_gl PROPERTIES LABELS "e2e;wine")
 
 # The installer holds both builds; scripts/build-installer makes it under
-# build/ (the presets' own folders are build/win32 and build/win64).
+# build/ (the presets' own folders are build/win32 and build/win64). The
+# preview host of the end-to-end helpers runs the installed saver.
 set(_installer_dir ${PROJECT_SOURCE_DIR}/build)
 add_test(NAME wine_installer
   COMMAND ${VORLASH_WITH_DISPLAY} --size 640x480
           -- bash ${_checks}/installer-test ${_wine_arch} ${_installer_dir}/vorlash-saver-setup.exe
           ${_installer_dir}/win32/vorlash.scr ${_installer_dir}/win64/vorlash.scr
-          ${CMAKE_CURRENT_BINARY_DIR}/installer)
+          ${CMAKE_BINARY_DIR}/windows-e2e ${CMAKE_CURRENT_BINARY_DIR}/installer)
 set_tests_properties(wine_installer PROPERTIES LABELS "e2e;wine" TIMEOUT 900)

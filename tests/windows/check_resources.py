@@ -5,8 +5,10 @@ dpiAware fallback, common controls 6, asInvoker, and names the supported
 systems; the version resource carries the product name, the maker, the
 given version and, as description, string 1; icon group 1 holds every
 image the shell asks for (below). With --icon, checks an .ico file's images
-the same way; with --stripped, that an executable carries no debug sections
-(read with the MinGW objdump).
+the same way; with --program-icon, that the icon a program shows (its first
+icon group: the installer's and uninstaller's) has the images of the given
+.ico file; with --stripped, that an
+executable carries no debug sections (read with the MinGW objdump).
 
 The icon images, in this order: 32 and 16 in 16 colours (what Windows 95 to
 2000 show, met first), 48, 32 and 16 in 32 bits with alpha (XP and later),
@@ -14,6 +16,7 @@ and 256 as a PNG stream (Vista and later), last.
 
 Usage: check_resources.py FILE.scr VERSION x86|amd64
        check_resources.py --icon FILE.ico
+       check_resources.py --program-icon FILE.exe FILE.ico
        check_resources.py --stripped FILE.exe
 """
 import os
@@ -177,9 +180,23 @@ def icotool_listing(path):
     return found
 
 
-def check_icon_file(path, where):
+def icon_images(data):
+    """The bytes of each image of an .ico file, in order."""
+    count = struct.unpack_from("<H", data, 4)[0] if len(data) >= 6 else 0
+    images = []
+    for i in range(count):
+        size, offset = struct.unpack_from("<II", data, 6 + 16 * i + 8)
+        images.append(data[offset:offset + size])
+    return images
+
+
+def check_icon_file(path, where, same_as=None):
     with open(path, "rb") as f:
         data = f.read()
+    if same_as:
+        with open(same_as, "rb") as f:
+            check(icon_images(data) == icon_images(f.read()),
+                  "%s: its images are not those of %s" % (where, same_as))
     entries = icon_entries(data, where)
     check(entries == EXPECTED_ICONS, "%s: images %s, expected %s" % (where, entries, EXPECTED_ICONS))
     listed = icotool_listing(path)
@@ -187,20 +204,33 @@ def check_icon_file(path, where):
           "%s: icotool lists %s" % (where, listed))
 
 
-def check_icon_group(path):
-    """Icon group 1, put together as an .ico file by wrestool."""
-    data = resource(path, 14, 1)
-    check(data, "no icon group 1 (resource 1 of type 14)")
+def first_icon_group(path):
+    """The name of the icon group Explorer shows for a program: the first
+    one listed (wrestool lists numbers in order)."""
+    result = subprocess.run(["wrestool", "-l", "--type=14", path], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, universal_newlines=True)
+    for line in result.stdout.splitlines():
+        for field in line.split():
+            if field.startswith("--name="):
+                return field[len("--name="):].strip("'")
+    return None
+
+
+def check_icon_group(path, name="1", same_as=None):
+    """An icon group, put together as an .ico file by wrestool."""
+    where = "icon group %s of %s" % (name, os.path.basename(path))
+    data = resource(path, 14, name)
+    check(data, "no icon group %s (type 14) in %s" % (name, path))
     if not data:
         return
     with tempfile.TemporaryDirectory() as scratch:
-        ico = os.path.join(scratch, "group1.ico")
-        subprocess.run(["wrestool", "-x", "--type=14", "--name=1", "-o", ico, path],
+        ico = os.path.join(scratch, "group.ico")
+        subprocess.run(["wrestool", "-x", "--type=14", "--name=%s" % name, "-o", ico, path],
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         if not os.path.exists(ico):
-            problems.append("wrestool could not put icon group 1 together")
+            problems.append("wrestool could not put %s together" % where)
             return
-        check_icon_file(ico, "icon group 1")
+        check_icon_file(ico, where, same_as)
 
 
 def check_stripped(path):
@@ -238,6 +268,12 @@ def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--icon":
         check_icon_file(sys.argv[2], sys.argv[2])
         report("%s: icon images as expected" % sys.argv[2])
+    if len(sys.argv) == 4 and sys.argv[1] == "--program-icon":
+        name = first_icon_group(sys.argv[2])
+        check(name, "%s has no icon group" % sys.argv[2])
+        if name:
+            check_icon_group(sys.argv[2], name, sys.argv[3])
+        report("%s: its icon is %s" % (sys.argv[2], sys.argv[3]))
     if len(sys.argv) == 3 and sys.argv[1] == "--stripped":
         check_stripped(sys.argv[2])
         report("%s: no debug sections, no symbol table" % sys.argv[2])
