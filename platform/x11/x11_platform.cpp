@@ -25,6 +25,7 @@
 #include "platform/x11/monitor_covers.h"
 #include "platform/x11/primary_output.h"
 #include "platform/linux/termination_signal.h"
+#include "platform/x11/visibility_tracker.h"
 #include "platform/x11/x11_errors.h"
 
 namespace vorlash {
@@ -83,6 +84,12 @@ Colormap CreateSaverColormap(Display* display, Window root, const XVisualInfo& v
   return colormap;
 }
 
+Event VisibilityEvent(bool visible) {
+  Event event{EventKind::VisibilityChanged};
+  event.visible = visible;
+  return event;
+}
+
 void SleepNs(long nanoseconds) {
   timespec pause{0, nanoseconds};
   while (nanosleep(&pause, &pause) != 0 && errno == EINTR && !TerminationRequested()) {
@@ -92,10 +99,14 @@ void SleepNs(long nanoseconds) {
 }  // namespace
 
 X11Platform::X11Platform(int argc, const char* const* argv, SettingsStore& settings)
-    : commandLine_(JoinCommandLine(argc, argv)), settings_(settings) {}
+    : commandLine_(JoinCommandLine(argc, argv)),
+      settings_(settings),
+      visibility_(std::make_unique<VisibilityTracker>()) {}
 
 X11Platform::X11Platform(std::string commandLine, SettingsStore& settings)
-    : commandLine_(std::move(commandLine)), settings_(settings) {}
+    : commandLine_(std::move(commandLine)),
+      settings_(settings),
+      visibility_(std::make_unique<VisibilityTracker>()) {}
 
 X11Platform::~X11Platform() {
   if (display_ == nullptr) return;
@@ -215,6 +226,7 @@ SurfaceSetup X11Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
   int x = originX_, y = originY_;
   int width = primaryWidth_, height = primaryHeight_;
   VisualID preferred = XVisualIDFromVisual(DefaultVisual(display_, screen_));
+  std::vector<Window> ancestors;
   if (preview) {
     // No window at all ends quietly, as on Windows.
     if (parent == kNoWindow) return SurfaceSetup::Failed;
@@ -240,6 +252,8 @@ SurfaceSetup X11Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
     height = attributes.height;
     parent_ = xParent;
     parentIsRoot_ = xParent == RootWindow(display_, screen);
+    // Hidden with any of them: a settings window iconified, a parent unmapped.
+    if (!parentIsRoot_) ancestors = WatchAncestors(display_, xParent, {});
   }
 
   void* eglConfig = nullptr;
@@ -254,7 +268,7 @@ SurfaceSetup X11Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
   attributes.border_pixel = 0;
   if (preview) {
     // A preview draws and nothing more; input belongs to the parent.
-    attributes.event_mask = StructureNotifyMask;
+    attributes.event_mask = StructureNotifyMask | VisibilityChangeMask;
     if (parentIsRoot_) {
       // Into a root window, of any screen: a background below every other
       // window, out of any window manager's hands.
@@ -263,7 +277,7 @@ SurfaceSetup X11Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
     }
   } else {
     attributes.event_mask = KeyPressMask | ButtonPressMask | PointerMotionMask |
-                            FocusChangeMask | StructureNotifyMask;
+                            FocusChangeMask | StructureNotifyMask | VisibilityChangeMask;
     attributes.override_redirect = True;
     mask |= CWOverrideRedirect;
   }
@@ -320,6 +334,7 @@ SurfaceSetup X11Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
   colormap_ = colormap;
   size_ = SurfaceSize{width, height};
   live_ = true;
+  visibility_->Start(window, std::move(ancestors));
   XFlush(display_);
   return SurfaceSetup::Created;
 }
@@ -411,7 +426,16 @@ void X11Platform::ShowSurface() {
     XMapWindow(display_, static_cast<Window>(window_));
     if (parentIsRoot_) XLowerWindow(display_, static_cast<Window>(window_));
   }
+  // A parent that was never mapped shows nothing: no frames until it is.
+  visibility_->SetViewable(WindowViewable(window_));
   XFlush(display_);
+}
+
+bool X11Platform::WindowViewable(unsigned long window) {
+  XErrorTrap trap(display_);
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(display_, static_cast<Window>(window), &attributes) &&
+         !trap.Failed() && attributes.map_state == IsViewable;
 }
 
 void X11Platform::GrabInput() {
@@ -444,6 +468,9 @@ std::optional<Event> X11Platform::PollEvent() {
     return Event{EventKind::Quit};
   }
   if (display_ == nullptr) return std::nullopt;
+  if (live_) {
+    if (const std::optional<bool> change = visibility_->TakeChange()) return VisibilityEvent(*change);
+  }
   const TranslationAtoms atoms{static_cast<Atom>(wmProtocols_),
                                static_cast<Atom>(wmDeleteWindow_)};
   // XPending reads what has arrived and never blocks.
@@ -455,6 +482,14 @@ std::optional<Event> X11Platform::PollEvent() {
       continue;
     }
     if (!live_) continue;
+    if (visibility_->Observe(event) == VisibilityTracker::Outcome::AncestorsMoved &&
+        !parentIsRoot_) {
+      // A window manager took a top-level into its frame, or out of it.
+      visibility_->Rewatch(
+          WatchAncestors(display_, static_cast<Window>(parent_), visibility_->Ancestors()));
+      visibility_->SetViewable(WindowViewable(window_));
+    }
+    if (const std::optional<bool> change = visibility_->TakeChange()) return VisibilityEvent(*change);
     if (event.type == ConfigureNotify && parent_ != 0 && event.xconfigure.window == parent_) {
       if (FollowParent(event.xconfigure.width, event.xconfigure.height)) {
         return Event{EventKind::SurfaceResized};
@@ -534,6 +569,7 @@ void X11Platform::DestroySurface() {
     return;
   }
   live_ = false;
+  visibility_->Stop();
   covers_.reset();
   XUngrabKeyboard(display_, CurrentTime);
   XUngrabPointer(display_, CurrentTime);

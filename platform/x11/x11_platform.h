@@ -70,6 +70,8 @@ class X11Platform : public Platform {
   unsigned long CursorFor(bool shown);
   // Whether the server still has the window (errors trapped).
   bool WindowExists(unsigned long window);
+  // Whether it and every window above it are mapped (errors trapped).
+  bool WindowViewable(unsigned long window);
   // The preview's parent changed size: the window follows it.
   bool FollowParent(int width, int height);
 
@@ -107,6 +109,8 @@ class X11Platform : public Platform {
   // Why the last set-up step failed, for the message on standard error.
   std::string failureCause_;
   std::unique_ptr<class MonitorCovers> covers_;
+  // Whether the surface can be seen; told to the host as it changes.
+  std::unique_ptr<class VisibilityTracker> visibility_;
 };
 
 }  // namespace vorlash
