@@ -12,6 +12,8 @@ int Config(Display* display, XVisualInfo* visual, int attribute) {
 }
 
 constexpr long kNotPreferredPenalty = 100000;
+// Above the preferred visual's advantage: see SaverVisualPenalty.
+constexpr long kAlphaPenalty = 10 * kNotPreferredPenalty;
 
 bool IsSaverCapable(Display* display, XVisualInfo* visual) {
   if (visual->c_class != TrueColor && visual->c_class != DirectColor) return false;
@@ -29,8 +31,22 @@ long Penalty(Display* display, XVisualInfo* visual, VisualID preferred) {
 
 }  // namespace
 
+bool VisualHasAlpha(const XVisualInfo& visual) {
+  int colourBits = 0;
+  for (unsigned long bits = visual.red_mask | visual.green_mask | visual.blue_mask; bits != 0;
+       bits &= bits - 1) {
+    ++colourBits;
+  }
+  return colourBits > 0 && visual.depth > colourBits;
+}
+
 long SaverVisualPenalty(const XVisualInfo& visual, VisualID preferred, long ancillaryBits) {
   long penalty = 0;
+  // A compositor takes the bits beyond the colours for alpha, and GL writes
+  // them: in such a window the picture lets the desktop show through. So a
+  // visual without them wins even over the parent's own, which X lets a
+  // child of another depth have.
+  if (VisualHasAlpha(visual)) penalty += kAlphaPenalty;
   if (visual.visualid != preferred) penalty += kNotPreferredPenalty;
   if (visual.depth != 24) penalty += 10000;
   if (visual.c_class != TrueColor) penalty += 1000;

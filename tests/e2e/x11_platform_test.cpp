@@ -310,9 +310,14 @@ TEST_F(X11PlatformTest, TheOtherMonitorsGetCoversOfTheirSizeThatGoWithTheSurface
 }
 
 // The visual rule over every visual of the screen, asked the long way: a
-// double-buffered RGBA main-plane TrueColor or DirectColor visual, the
-// preferred one first, then depth 24, then TrueColor, then the fewest
+// double-buffered RGBA main-plane TrueColor or DirectColor visual, one
+// without alpha bits first (the server's depth-32 visuals have them), then
+// the preferred one, then depth 24, then TrueColor, then the fewest
 // ancillary bits; the first of equals.
+bool HasAlphaBits(const XVisualInfo& v) {
+  return v.depth > __builtin_popcountl(v.red_mask | v.green_mask | v.blue_mask);
+}
+
 VisualID VisualByTheRule(Display* display, VisualID preferred) {
   XVisualInfo pattern{};
   pattern.screen = DefaultScreen(display);
@@ -331,7 +336,8 @@ VisualID VisualByTheRule(Display* display, VisualID preferred) {
         config(v, GLX_LEVEL) != 0 || config(v, GLX_STEREO)) {
       continue;
     }
-    const long penalty = (v->visualid != preferred ? 100000 : 0) + (v->depth != 24 ? 10000 : 0) +
+    const long penalty = (HasAlphaBits(*v) ? 1000000 : 0) +
+                         (v->visualid != preferred ? 100000 : 0) + (v->depth != 24 ? 10000 : 0) +
                          (v->c_class != TrueColor ? 1000 : 0) + config(v, GLX_DEPTH_SIZE) +
                          config(v, GLX_STENCIL_SIZE) + config(v, GLX_ACCUM_RED_SIZE) +
                          config(v, GLX_AUX_BUFFERS);
@@ -400,8 +406,8 @@ TEST_F(X11PlatformTest, TheContextIsEglsWhereEglHasADriverAndGlxsWhereNot) {
 }
 
 // The visual rule over EGL's configs, asked the long way: a window config
-// for desktop OpenGL whose X visual is TrueColor or DirectColor, the
-// preferred visual first, then depth 24, then TrueColor, then the fewest
+// for desktop OpenGL whose X visual is TrueColor or DirectColor, one
+// without alpha bits first, then the preferred visual, then depth 24, then TrueColor, then the fewest
 // depth and stencil bits; the first of equals.
 EGLConfig ConfigByTheRule(EGLDisplay egl, Display* display, VisualID preferred) {
   EGLint count = 0;
@@ -427,7 +433,8 @@ EGLConfig ConfigByTheRule(EGLDisplay egl, Display* display, VisualID preferred) 
     XVisualInfo* v = XGetVisualInfo(display, VisualScreenMask | VisualIDMask, &pattern, &found);
     if (v == nullptr) continue;
     const bool capable = v->c_class == TrueColor || v->c_class == DirectColor;
-    const long penalty = (v->visualid != preferred ? 100000 : 0) + (v->depth != 24 ? 10000 : 0) +
+    const long penalty = (HasAlphaBits(*v) ? 1000000 : 0) +
+                         (v->visualid != preferred ? 100000 : 0) + (v->depth != 24 ? 10000 : 0) +
                          (v->c_class != TrueColor ? 1000 : 0) + attribute(c, EGL_DEPTH_SIZE) +
                          attribute(c, EGL_STENCIL_SIZE);
     XFree(v);

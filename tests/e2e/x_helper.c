@@ -1,10 +1,17 @@
 /* The X chores of the end-to-end tests that xdotool does not cover.
  *
- *   x_helper parent X Y W H BORDER   make a mapped top-level window, print
+ *   x_helper parent X Y W H BORDER [argb] [managed]
+ *                                    make a mapped top-level window, print
  *                                    its id in decimal; then "destroy" on
  *                                    standard input destroys it, and the end
  *                                    of input ends the program (which takes
- *                                    any window still there with it)
+ *                                    any window still there with it); with
+ *                                    "argb" of a depth-32 visual, as a
+ *                                    compositing desktop's windows may be;
+ *                                    with "managed" left to a window manager
+ *                                    (else override-redirect)
+ *   x_helper alpha ID                print the least and the greatest alpha
+ *                                    byte of the pixels of depth-32 window ID
  *   x_helper warp X Y                put the pointer at X, Y of the root
  *   x_helper pointer                 print the pointer's root position
  *   x_helper set-active ID           name ID in the root's _NET_ACTIVE_WINDOW
@@ -43,6 +50,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/XTest.h>
@@ -61,17 +69,51 @@ static Display* Open(void) {
 
 static int Parent(int argc, char** argv) {
   if (argc < 7) return 2;
+  int argb = 0, managed = 0;
+  for (int i = 7; i < argc; ++i) {
+    if (strcmp(argv[i], "argb") == 0) argb = 1;
+    else if (strcmp(argv[i], "managed") == 0) managed = 1;
+    else return 2;
+  }
   Display* display = Open();
   const int screen = DefaultScreen(display);
-  Window window = XCreateSimpleWindow(display, RootWindow(display, screen), atoi(argv[2]),
-                                      atoi(argv[3]), (unsigned)atoi(argv[4]),
-                                      (unsigned)atoi(argv[5]), (unsigned)atoi(argv[6]),
-                                      WhitePixel(display, screen), BlackPixel(display, screen));
+  const Window root = RootWindow(display, screen);
+  Window window;
+  if (argb) {
+    XVisualInfo pattern;
+    memset(&pattern, 0, sizeof pattern);
+    pattern.screen = screen;
+    pattern.depth = 32;
+    pattern.class = TrueColor;
+    int count = 0;
+    XVisualInfo* visual =
+        XGetVisualInfo(display, VisualScreenMask | VisualDepthMask | VisualClassMask, &pattern, &count);
+    if (visual == NULL) {
+      fprintf(stderr, "x_helper: no depth-32 visual\n");
+      return 3;
+    }
+    XSetWindowAttributes attributes;
+    memset(&attributes, 0, sizeof attributes);
+    attributes.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
+    attributes.background_pixel = 0xffffffff;
+    attributes.border_pixel = 0xff000000;
+    window = XCreateWindow(display, root, atoi(argv[2]), atoi(argv[3]), (unsigned)atoi(argv[4]),
+                           (unsigned)atoi(argv[5]), (unsigned)atoi(argv[6]), 32, InputOutput,
+                           visual->visual, CWColormap | CWBackPixel | CWBorderPixel, &attributes);
+    XFree(visual);
+  } else {
+    window = XCreateSimpleWindow(display, root, atoi(argv[2]), atoi(argv[3]),
+                                 (unsigned)atoi(argv[4]), (unsigned)atoi(argv[5]),
+                                 (unsigned)atoi(argv[6]), WhitePixel(display, screen),
+                                 BlackPixel(display, screen));
+  }
   XStoreName(display, window, "e2e parent");
-  /* Without a window manager this places the window where it was asked. */
-  XSetWindowAttributes attributes;
-  attributes.override_redirect = True;
-  XChangeWindowAttributes(display, window, CWOverrideRedirect, &attributes);
+  if (!managed) {
+    /* Without a window manager this places the window where it was asked. */
+    XSetWindowAttributes attributes;
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(display, window, CWOverrideRedirect, &attributes);
+  }
   XMapWindow(display, window);
   XSync(display, False);
   printf("%lu\n", (unsigned long)window);
@@ -86,6 +128,29 @@ static int Parent(int argc, char** argv) {
       fflush(stdout);
     }
   }
+  XCloseDisplay(display);
+  return 0;
+}
+
+static int Alpha(int argc, char** argv) {
+  if (argc < 3) return 2;
+  Display* display = Open();
+  const Window window = (Window)strtoul(argv[2], NULL, 0);
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.depth != 32) return 3;
+  XImage* image = XGetImage(display, window, 0, 0, (unsigned)attributes.width,
+                            (unsigned)attributes.height, AllPlanes, ZPixmap);
+  if (image == NULL) return 3;
+  unsigned long least = 255, greatest = 0;
+  for (int y = 0; y < image->height; ++y) {
+    for (int x = 0; x < image->width; ++x) {
+      const unsigned long alpha = (XGetPixel(image, x, y) >> 24) & 0xff;
+      if (alpha < least) least = alpha;
+      if (alpha > greatest) greatest = alpha;
+    }
+  }
+  printf("%lu %lu\n", least, greatest);
+  XDestroyImage(image);
   XCloseDisplay(display);
   return 0;
 }
@@ -357,6 +422,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   if (strcmp(argv[1], "parent") == 0) return Parent(argc, argv);
   if (strcmp(argv[1], "warp") == 0) return Warp(argc, argv);
+  if (strcmp(argv[1], "alpha") == 0) return Alpha(argc, argv);
   if (strcmp(argv[1], "pointer") == 0) return Pointer();
   if (strcmp(argv[1], "set-active") == 0) return SetActive(argc, argv);
   if (strcmp(argv[1], "cursor-opaque") == 0) return CursorOpaque();

@@ -127,6 +127,10 @@ TEST(EglDisplayTest, TheConfigThatRanksFirstWhereverItStands) {
   };
   for (const Case& c : cases) EXPECT_EQ(Chosen(c.configs), c.expected) << c.what;
   EXPECT_EQ(Chosen({Drawable(0x21), Drawable(0x22, 24, 8)}, 0x22), 2u) << "the preferred visual";
+  // 0x23 is of depth 32 with 8-bit channels: alpha, which would let the
+  // desktop show through the picture.
+  EXPECT_EQ(Chosen({Drawable(0x23), Drawable(0x21, 24, 8)}, 0x23), 2u) << "an ARGB parent's visual";
+  EXPECT_EQ(Chosen({Drawable(0x23)}, 0x23), 1u) << "alone, it still draws";
 }
 
 TEST(EglDisplayTest, NoConfigWhereEglOrXCannotList) {

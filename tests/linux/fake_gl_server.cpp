@@ -67,6 +67,9 @@ XVisualInfo* XGetVisualInfo(Display*, long mask, XVisualInfo* pattern, int* coun
     info.screen = v.screen;
     info.c_class = v.visualClass;
     info.depth = v.depth;
+    info.red_mask = v.redMask;
+    info.green_mask = v.greenMask;
+    info.blue_mask = v.blueMask;
     matching.push_back(info);
   }
   if (matching.empty()) return nullptr;

@@ -15,7 +15,8 @@ struct Visual {
   VisualID id;
   int screen = 0;
   int visualClass = TrueColor;
-  int depth = 24;
+  int depth = 24;  // more than the masks' bits: alpha
+  unsigned long redMask = 0xff0000, greenMask = 0xff00, blueMask = 0xff;
   // What GLX says of it.
   int doubleBuffer = 1;
   int level = 0;

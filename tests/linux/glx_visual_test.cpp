@@ -97,7 +97,14 @@ TEST(GlxVisualTest, VisualsTheSaverCannotDrawOnArePassedOver) {
 TEST(GlxVisualTest, APreferredVisualThatCanDrawWinsAndIsAskedAlone) {
   const std::vector<FakeVisual> visuals = {
       Visual(1),
-      With(2, [](FakeVisual& v) { v.depth = 32; v.visualClass = DirectColor; v.depthSize = 24; }),
+      With(2, [](FakeVisual& v) {
+        v.depth = 30;  // ten bits a channel, no alpha
+        v.redMask = 0x3ff00000;
+        v.greenMask = 0xffc00;
+        v.blueMask = 0x3ff;
+        v.visualClass = DirectColor;
+        v.depthSize = 24;
+      }),
       With(3, [](FakeVisual& v) { v.stencilSize = 8; })};
   for (const VisualID preferred : {1u, 2u, 3u}) {
     EXPECT_EQ(Chosen(visuals, preferred), preferred);
@@ -105,6 +112,36 @@ TEST(GlxVisualTest, APreferredVisualThatCanDrawWinsAndIsAskedAlone) {
   }
   // One that is not on the list: the best of all.
   EXPECT_EQ(Chosen(visuals, 77), 1u);
+}
+
+// A depth-32 visual of 8-bit channels has alpha, which a compositor blends
+// the window by: a picture drawn there would be see-through. Any visual
+// without alpha comes first, the parent's own included.
+TEST(GlxVisualTest, AVisualWithAlphaOnlyWhereNothingElseDraws) {
+  const auto argb = [](VisualID id) { return With(id, [](FakeVisual& v) { v.depth = 32; }); };
+  const FakeVisual stencil = With(9, [](FakeVisual& v) { v.stencilSize = 8; });
+  struct Case {
+    const char* what;
+    std::vector<FakeVisual> visuals;
+    VisualID preferred;
+    VisualID expected;
+  } cases[] = {
+      {"an ARGB parent's own visual", {argb(1), stencil}, 1, 9},
+      {"an ARGB visual with fewer bits", {argb(1), stencil}, kNone, 9},
+      {"a DirectColor one without alpha",
+       {argb(1), With(2, [](FakeVisual& v) { v.visualClass = DirectColor; })}, 1, 2},
+      {"alone, it still draws", {argb(1)}, 1, 1},
+      {"the best of several with alpha",
+       {With(1, [](FakeVisual& v) { v.depth = 32; v.depthSize = 24; }), argb(2)}, kNone, 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Chosen(c.visuals, c.preferred), c.expected) << c.what;
+  EXPECT_TRUE(vorlash::VisualHasAlpha(XVisualInfo{nullptr, 1, 0, 32, TrueColor, 0xff0000, 0xff00,
+                                                  0xff, 256, 8}));
+  EXPECT_FALSE(vorlash::VisualHasAlpha(XVisualInfo{nullptr, 1, 0, 24, TrueColor, 0xff0000, 0xff00,
+                                                   0xff, 256, 8}));
+  EXPECT_FALSE(vorlash::VisualHasAlpha(XVisualInfo{nullptr, 1, 0, 16, TrueColor, 0xf800, 0x7e0,
+                                                   0x1f, 64, 6}))
+      << "5-6-5";
 }
 
 TEST(GlxVisualTest, NoGlxOrNoVisualsChooseNone) {
