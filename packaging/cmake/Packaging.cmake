@@ -48,8 +48,20 @@ file(CREATE_LINK ${_to_hack} ${_pkg_out}/bin/vorlash-saver SYMBOLIC)
 install(FILES ${_pkg_out}/bin/vorlash-saver DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${_pkg}/vorlash-saver.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
-install(FILES ${_pkg}/vorlash-saver.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
+# The screen-saver entry of MATE (and Xfce), found through their menu of
+# screen savers: named by absolute paths, as Debian's own entries are, since
+# MATE runs only programs it finds in the hack folders it knows. The entry
+# names /usr; an installation elsewhere gets its own prefix in it.
+string(CONFIGURE [[
+  file(READ "@_pkg@/vorlash-saver.desktop" _entry)
+  string(REPLACE "=/usr/@VORLASH_HACK_DIR@/" "=${CMAKE_INSTALL_PREFIX}/@VORLASH_HACK_DIR@/"
+         _entry "${_entry}")
+  file(WRITE "@_pkg_out@/installed/vorlash-saver.desktop" "${_entry}")
+  file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_DATADIR@/applications/screensavers"
+       TYPE FILE PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+       FILES "@_pkg_out@/installed/vorlash-saver.desktop")
+]] _install_entry @ONLY)
+install(CODE "${_install_entry}")
 
 # Debian wants the manual page and the changelog compressed, reproducibly.
 find_program(GZIP_EXECUTABLE gzip REQUIRED)

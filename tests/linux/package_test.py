@@ -75,6 +75,16 @@ def build_and_unpack(cpack, build_dir, out_dir):
     valid = run(["desktop-file-validate", desktop])
     check(valid.returncode == 0 and "error" not in valid.stdout, "desktop-file-validate accepts the entry")
 
+    # MATE's screen saver lists what its menu of screen savers shows, which
+    # leaves out NoDisplay entries, and runs only programs named in the hack
+    # folders it knows; Debian's own entries name them by absolute paths.
+    fields = dict(line.split("=", 1) for line in open(desktop).read().splitlines() if "=" in line)
+    installed = "/usr/libexec/xscreensaver/vorlash-saver"
+    check("NoDisplay" not in fields and "Hidden" not in fields, "the entry is not hidden from menus")
+    check(fields.get("TryExec") == installed, "TryExec names %s" % installed)
+    check(fields.get("Exec", "").split()[:1] == [installed], "Exec runs %s" % installed)
+    check("Screensaver" in fields.get("Categories", "").split(";"), "the entry is of the Screensaver category")
+
 
 def check_options(out_dir):
     root = os.path.join(out_dir, "root")
