@@ -1,24 +1,48 @@
 #!/usr/bin/env bash
-# The unpacked package hosted by a real screen-saver daemon, run as an
-# unprivileged user (XScreenSaver refuses root) on a private Xvfb.
+# The unpacked package hosted by a real screen-saver daemon or settings
+# program, run as an unprivileged user (XScreenSaver refuses root) on a
+# private Xvfb.
 #
-# Usage: hosted.sh xscreensaver|xsecurelock
+# Usage: hosted.sh xscreensaver|xscreensaver-settings|xsecurelock|mate
 # Needs HOSTED_PROGRAM (the program inside the unpacked package) and what
-# tests/e2e/lib.sh needs.
+# tests/e2e/lib.sh needs. HOSTED_SHOTS, when set, names a folder for the
+# screenshots taken.
 set -u
 here=$(dirname "${BASH_SOURCE[0]}")
-daemon=${1:?xscreensaver or xsecurelock}
+daemon=${1:?xscreensaver, xscreensaver-settings, xsecurelock or mate}
 : "${HOSTED_PROGRAM:?the program to host}"
+
+# MATE runs only programs that lie in the hack folders it knows, and reads
+# the entries of its menu of screen savers where the package puts them. So
+# the test lays the unpacked package over those folders, as if installed,
+# in a mount namespace of its own that nothing else sees.
+if [ "$daemon" = mate ] && [ -z "${HOSTED_INSTALLED:-}" ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: laying the package over /usr needs root" >&2
+    exit 77
+  fi
+  exec env HOSTED_INSTALLED=1 unshare --mount --propagation private -- bash "$0" "$@"
+fi
 VORLASH_SAVER=$HOSTED_PROGRAM
 # shellcheck source=../e2e/lib.sh
 source "$here/../e2e/lib.sh"
 
 DAEMON_PID=""
-hosted_cleanup() {
-  if [ -n "$DAEMON_PID" ] && kill -0 "$DAEMON_PID" 2>/dev/null; then
-    kill "$DAEMON_PID" 2>/dev/null
-    wait_until 10 eval '! kill -0 "$DAEMON_PID" 2>/dev/null' || kill -KILL "$DAEMON_PID" 2>/dev/null
+SETTINGS_PID=""
+BUS_PID=""
+stop_pid() {
+  local pid=$1
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null
+    wait_until 10 eval '! kill -0 "$pid" 2>/dev/null' || kill -KILL "$pid" 2>/dev/null
   fi
+}
+hosted_cleanup() {
+  stop_pid "$SETTINGS_PID"
+  stop_pid "$DAEMON_PID"
+  # The session bus ends with the one command it was run for.
+  [ -n "$BUS_PID" ] && stop_pid "$(cat "$home/bus.pid" 2>/dev/null)"
+  stop_pid "$BUS_PID"
   e2e_cleanup
 }
 trap hosted_cleanup EXIT
@@ -48,13 +72,15 @@ if ! "${run_as[@]}" test -x "$HOSTED_PROGRAM"; then
   exit 1
 fi
 
-# as_user COMMAND...: runs it as the daemon's user in a clean environment;
-# `as_user exec ... &` makes $! the user's process itself.
+# as_user COMMAND...: runs it as the daemon's user in a clean environment,
+# with HOSTED_ENV's settings on top; `as_user exec ... &` makes $! the
+# user's process itself.
+HOSTED_ENV=()
 as_user() {
   local how=()
   if [ "$1" = exec ]; then how=(exec); shift; fi
   "${how[@]}" "${run_as[@]}" env -i HOME="$home" XDG_CONFIG_HOME="$home/.config" DISPLAY="$DISPLAY" \
-    PATH=/usr/bin:/bin NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "$@"
+    PATH=/usr/bin:/bin NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "${HOSTED_ENV[@]}" "$@"
 }
 
 # The saver process the daemon started on this display: its pid, or
@@ -79,7 +105,20 @@ hosted_window() {
   tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | sed -n 's/^XSCREENSAVER_WINDOW=//p'
 }
 
-# expect_started WHO: the saver runs within 20 s, in a window WHO made.
+hosted_command_line() {
+  local pid
+  pid=$(hosted_pid) || return 1
+  tr '\0' ' ' <"/proc/$pid/cmdline"
+}
+
+# shot NAME [WINDOW]: a screenshot, kept in HOSTED_SHOTS when that is set.
+shot() {
+  import -window "${2:-root}" "$E2E_TMP/$1.png" 2>/dev/null
+  if [ -n "${HOSTED_SHOTS:-}" ]; then cp "$E2E_TMP/$1.png" "$HOSTED_SHOTS/" 2>/dev/null; fi
+}
+
+# expect_started WHO [WINDOW]: the saver runs within 20 s, in a window WHO
+# made (XSCREENSAVER_WINDOW, or WINDOW).
 expect_started() {
   if wait_until 20 hosted_running; then
     pass "$1 starts the saver"
@@ -89,12 +128,25 @@ expect_started() {
     finish
   fi
   local window
-  window=$(hosted_window)
+  window=${2:-$(hosted_window)}
   if [ -n "$window" ] && xwininfo -id "$window" >/dev/null 2>&1; then
     pass "the saver was handed $1's window $window"
   else
     fail "no window of $1 in XSCREENSAVER_WINDOW ('$window')"
   fi
+}
+
+# expect_preview WHO WINDOW: the pane WINDOW shows the picture, and it
+# moves; a screenshot of the pane alone, cut out by the server.
+expect_preview() {
+  if wait_until 30 has_content "$2" && frames_advance "$2"; then
+    pass "$1: the preview pane shows the picture, and it moves"
+  else
+    fail "$1: no moving picture in the preview pane $2"
+    cat "$E2E_TMP/daemon.log" "$E2E_TMP/settings.log" >&2 2>/dev/null
+  fi
+  shot "$1-pane" "$2"
+  shot "$1"
 }
 
 # The picture: many colours on the screen, and it moves.
@@ -111,9 +163,9 @@ expect_picture() {
 # started the saver, so watch that one.
 saver_running() { hosted_running; }
 
-case "$daemon" in
-  xscreensaver)
-    cat >"$home/.xscreensaver" <<EOF
+# The XScreenSaver daemon with only this program, selected, and no lock.
+start_xscreensaver() {
+  cat >"$home/.xscreensaver" <<EOF
 timeout:	1:00:00
 lock:		False
 fade:		False
@@ -125,14 +177,19 @@ selected:	0
 programs:	$HOSTED_PROGRAM --root \\n\\
 
 EOF
-    if [ ${#run_as[@]} -gt 0 ]; then chown "$user" "$home/.xscreensaver"; fi
-    as_user exec xscreensaver -no-splash -verbose >"$E2E_TMP/daemon.log" 2>&1 &
-    DAEMON_PID=$!
-    if ! wait_until 20 as_user xscreensaver-command -time >/dev/null 2>&1; then
-      fail "the XScreenSaver daemon did not come up"
-      cat "$E2E_TMP/daemon.log" >&2
-      finish
-    fi
+  if [ ${#run_as[@]} -gt 0 ]; then chown "$user" "$home/.xscreensaver"; fi
+  as_user exec xscreensaver -no-splash -verbose >"$E2E_TMP/daemon.log" 2>&1 &
+  DAEMON_PID=$!
+  if ! wait_until 20 as_user xscreensaver-command -time >/dev/null 2>&1; then
+    fail "the XScreenSaver daemon did not come up"
+    cat "$E2E_TMP/daemon.log" >&2
+    finish
+  fi
+}
+
+case "$daemon" in
+  xscreensaver)
+    start_xscreensaver
     as_user xscreensaver-command -activate >/dev/null 2>&1
     expect_started "the XScreenSaver daemon"
     expect_picture "under XScreenSaver"
@@ -154,6 +211,102 @@ EOF
     fi
     as_user xscreensaver-command -exit >/dev/null 2>&1
     [ -n "${HOSTED_LOG:-}" ] && cp "$E2E_TMP/daemon.log" "$HOSTED_LOG"
+    ;;
+
+  xscreensaver-settings)
+    # Its settings program previews the selected hack in a pane of its
+    # window, started as "--root --window-id PANE". The daemon runs, as on
+    # a desktop, so no question whether to launch it covers the pane.
+    start_xscreensaver
+    # GTK would start a session bus of its own for the user, and leave it.
+    HOSTED_ENV=(DBUS_SESSION_BUS_ADDRESS=disabled:)
+    as_user exec xscreensaver-settings >"$E2E_TMP/settings.log" 2>&1 &
+    SETTINGS_PID=$!
+    if ! wait_until 30 hosted_running; then
+      fail "xscreensaver-settings did not start the saver's preview"
+      cat "$E2E_TMP/settings.log" >&2
+      finish
+    fi
+    command_line=$(hosted_command_line)
+    pane=$(printf '%s\n' "$command_line" | sed -n 's/.* --window-id \([0-9a-fA-Fx]*\).*/\1/p')
+    case " $command_line" in
+      *" --root --window-id $pane "*) pass "xscreensaver-settings starts it as: $command_line" ;;
+      *) fail "xscreensaver-settings started it otherwise: $command_line" ;;
+    esac
+    pane_name=$(xwininfo -id "$pane" 2>/dev/null | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p')
+    [ "$pane_name" = "XScreenSaver Settings Preview" ] && pass "the window is the settings' preview pane" \
+      || fail "the window $pane is '$pane_name', not the preview pane"
+    expect_started xscreensaver-settings "$pane"
+    expect_preview xscreensaver-settings "$pane"
+    stop_pid "$SETTINGS_PID"
+    if wait_until 20 hosted_gone; then
+      pass "the preview ends with xscreensaver-settings"
+    else
+      fail "the preview outlived xscreensaver-settings"
+    fi
+    as_user xscreensaver-command -exit >/dev/null 2>&1
+    ;;
+
+  mate)
+    # Inside the namespace made above: the package as if installed.
+    package_root=${HOSTED_PROGRAM%/usr/libexec/xscreensaver/vorlash-saver}
+    for folder in /usr/libexec/xscreensaver /usr/share/applications/screensavers; do
+      if ! mount -t overlay overlay -o "lowerdir=$package_root$folder:$folder" "$folder"; then
+        fail "cannot lay the package over $folder"
+        finish
+      fi
+    done
+    HOSTED_PROGRAM=/usr/libexec/xscreensaver/vorlash-saver
+    # A session bus of the test's own, and settings kept in a file of its
+    # home that every MATE program reads: this saver alone, no lock.
+    as_user exec dbus-run-session -- sh -c \
+      'echo "$DBUS_SESSION_BUS_ADDRESS" >"$HOME/bus"; echo $$ >"$HOME/bus.pid"; exec sleep 100000' \
+      >"$E2E_TMP/bus.log" 2>&1 &
+    BUS_PID=$!
+    if ! wait_until 20 test -s "$home/bus.pid"; then
+      fail "no session bus"
+      finish
+    fi
+    HOSTED_ENV=(GSETTINGS_BACKEND=keyfile XDG_CURRENT_DESKTOP=MATE
+                "DBUS_SESSION_BUS_ADDRESS=$(cat "$home/bus")")
+    as_user gsettings set org.mate.screensaver mode single
+    as_user gsettings set org.mate.screensaver themes "['screensavers-vorlash-saver']"
+    as_user gsettings set org.mate.screensaver lock-enabled false
+    as_user exec mate-screensaver --no-daemon --debug >"$E2E_TMP/daemon.log" 2>&1 &
+    DAEMON_PID=$!
+    if ! wait_until 20 as_user mate-screensaver-command --query >/dev/null 2>&1; then
+      fail "mate-screensaver did not come up"
+      cat "$E2E_TMP/daemon.log" >&2
+      finish
+    fi
+
+    # The preferences select the configured theme in their list, if the
+    # list has it, and preview it: a preview of this saver is the proof.
+    as_user exec mate-screensaver-preferences >"$E2E_TMP/settings.log" 2>&1 &
+    SETTINGS_PID=$!
+    expect_started mate-screensaver-preferences
+    expect_preview mate-screensaver-preferences "$(hosted_window)"
+    stop_pid "$SETTINGS_PID"
+    if wait_until 20 hosted_gone; then
+      pass "the preview ends with mate-screensaver-preferences"
+    else
+      fail "the preview outlived mate-screensaver-preferences"
+    fi
+
+    as_user mate-screensaver-command --activate >/dev/null 2>&1
+    expect_started mate-screensaver
+    expect_picture "under mate-screensaver"
+    shot mate-screensaver
+    as_user mate-screensaver-command --deactivate >/dev/null 2>&1
+    if wait_until 20 hosted_gone; then
+      pass "deactivating ends the saver"
+    else
+      fail "the saver outlived mate-screensaver's deactivation"
+    fi
+    if grep -q "Could not find information for theme" "$E2E_TMP/daemon.log"; then
+      fail "mate-screensaver did not find the theme"
+    fi
+    as_user mate-screensaver-command --exit >/dev/null 2>&1
     ;;
 
   xsecurelock)
