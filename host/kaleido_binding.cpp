@@ -18,6 +18,7 @@ class KaleidoFrameRenderer : public FrameRenderer {
   bool RenderFrame(uint32_t frameFlags) override { return renderer_.RenderFrame(frameFlags); }
   int32_t PauseMs() const override { return renderer_.pauseMs; }
   void Resize(int32_t width, int32_t height) override { renderer_.SetViewport(width, height); }
+  void Resumed() override { renderer_.RestartRateMeasurement(); }
 
  private:
   KaleidoRenderer renderer_;

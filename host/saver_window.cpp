@@ -25,6 +25,9 @@ void SaverWindow::RunFrameLoop(FrameRenderer& renderer) {
         const SurfaceSize size = platform_.Size();
         renderer.Resize(size.width, size.height);
       }
+      if (event->kind == EventKind::VisibilityChanged && event->visible && !visible_) {
+        renderer.Resumed();
+      }
       if (!HandleEvent(*event)) return;
       continue;
     }

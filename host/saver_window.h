@@ -20,6 +20,8 @@ class FrameRenderer {
     (void)width;
     (void)height;
   }
+  // Frames start again after a spell in which nobody could see them.
+  virtual void Resumed() {}
 };
 
 // Called with the GL context current; may answer null. glFunctions finds that

@@ -185,6 +185,16 @@ void KaleidoRenderer::UpdateClock() {
   const int64_t ms = ElapsedMilliseconds(counter - clock.counterStart, frequency);
   time = static_cast<float>(static_cast<double>(ms) * 0.001);
 
+  if (rateRestartPending) {
+    // Measured over the gap, a second or two without frames would read as
+    // a rate of one or two and drop the pause to its floor: a burst of
+    // frames at full speed until it adapted back.
+    rateRestartPending = false;
+    frameCount = 0;
+    lastRateTime = time;
+    return;
+  }
+
   const float elapsed = time - lastRateTime;
   if (elapsed < 1.0f) {
     ++frameCount;

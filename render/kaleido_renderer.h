@@ -33,6 +33,9 @@ class KaleidoRenderer {
   const MirrorConfig* ResolveGeometry();
   void StartClock();
   void UpdateClock();
+  // Frames stopped for a while (nobody could see them): the next frame
+  // starts a fresh rate measurement instead of counting the gap as a rate.
+  void RestartRateMeasurement() { rateRestartPending = true; }
 
   MirrorConfig configs[kMirrorConfigCount];
   SaverEffect* effect = nullptr;
@@ -47,6 +50,7 @@ class KaleidoRenderer {
   int32_t frameCount = 0;
   int32_t targetFramesPerSecond = 30;
   int32_t pauseMs = 41;
+  bool rateRestartPending = false;
   // The one eased change between configurations, and the clock's start.
   MirrorTransition mirrorTransition = {};
   FrameClock clock = {false, 0, 0};

@@ -50,6 +50,7 @@ class FpsFrameRenderer : public FrameRenderer {
     return true;
   }
   int32_t PauseMs() const override { return inner_->PauseMs(); }
+  void Resumed() override { inner_->Resumed(); }
   void Resize(int32_t width, int32_t height) override {
     inner_->Resize(width, height);
     width_ = width;

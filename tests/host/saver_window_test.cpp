@@ -33,6 +33,7 @@ class RecordingRenderer : public FrameRenderer {
     return drawn;
   }
   int32_t PauseMs() const override { return pause; }
+  void Resumed() override { platform->log.push_back("Resumed"); }
   static int32_t pause;
   ~RecordingRenderer() override { platform->log.push_back("~Renderer"); }
 };
@@ -311,6 +312,7 @@ TEST_F(SaverWindowTest, NoFramesWhileHidden) {
     RecordingRenderer::framesBeforeKey = -1;
     Event hidden{EventKind::VisibilityChanged};
     hidden.visible = false;
+    p.Queue(Event{EventKind::VisibilityChanged});  // visible already: nothing resumes
     p.Queue(hidden);
     int sleeps = 0;
     p.duringSleep = [&] {
@@ -321,14 +323,17 @@ TEST_F(SaverWindowTest, NoFramesWhileHidden) {
     SaverWindow(p, state, Preview).Run(9, &CreateRecording);
     std::vector<std::string> loop;
     for (const std::string& entry : p.log) {
-      if (entry.rfind("Poll", 0) == 0 || entry.rfind("Sleep", 0) == 0 || entry == "RenderFrame") {
+      if (entry.rfind("Poll", 0) == 0 || entry.rfind("Sleep", 0) == 0 || entry == "RenderFrame" ||
+          entry == "Resumed") {
         loop.push_back(entry);
       }
     }
     const std::string idle = pause > 33 ? "Sleep 41" : "Sleep 33";
     const std::string drawn = "Sleep " + std::to_string(pause);
-    EXPECT_EQ(loop, (std::vector<std::string>{"Poll VisibilityChanged", idle, idle, idle,
-                                              "Poll VisibilityChanged", "RenderFrame", drawn,
+    // The renderer hears of the resumption before the frame that follows it.
+    EXPECT_EQ(loop, (std::vector<std::string>{"Poll VisibilityChanged", "Poll VisibilityChanged",
+                                              idle, idle, idle, "Poll VisibilityChanged",
+                                              "Resumed", "RenderFrame", drawn,
                                               "RenderFrame", drawn, "Poll SurfaceGone"}));
   }
 }

@@ -582,6 +582,35 @@ TEST_F(ClockTest, SlowFirstFrameMeasuresZero) {
   EXPECT_EQ(r->pauseMs, 47) << "a previous rate of 0 adjusts nothing";
 }
 
+// A spell without frames (nobody could see them) is not measured as a rate:
+// the pause that frames had settled on stays, where the gap read as a rate
+// of a few frames a second would drop it to the floor.
+TEST_F(ClockTest, AGapWithoutFramesIsNotMeasuredAfterARestart) {
+  for (bool restart : {true, false}) {
+    SCOPED_TRACE(restart ? "restarted" : "not restarted");
+    TestClock::Install();
+    auto r = Make(&CreateEmptyEffect);
+    int64_t now = 0;
+    auto framesFor = [&](int64_t ms) {
+      for (const int64_t end = now + ms; now < end;) {
+        now += 33;
+        TestClock::nowMs = now;
+        r->UpdateClock();
+      }
+    };
+    framesFor(3000);
+    const int32_t settled = r->pauseMs;
+    now += 1500;  // hidden
+    if (restart) r->RestartRateMeasurement();
+    framesFor(3000);
+    if (restart) {
+      EXPECT_EQ(r->pauseMs, settled);
+    } else {
+      EXPECT_LT(r->pauseMs, settled - 10);
+    }
+  }
+}
+
 TEST_F(ClockTest, TimeInWholeMillisecondsAndCoarserLater) {
   auto r = Make(&CreateEmptyEffect);
   TestClock::nowMs = 1234;
