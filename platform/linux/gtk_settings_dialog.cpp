@@ -1,5 +1,7 @@
 #include "platform/linux/gtk_settings_dialog.h"
 
+#include <algorithm>
+
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -22,6 +24,42 @@ gboolean CancelOnTermination(gint, GIOCondition, gpointer dialog) {
   return G_SOURCE_CONTINUE;
 }
 
+// A window manager puts a dialog over its owner; without one nothing does,
+// and it would open in the corner of the screen. Then it is centred on the
+// owner's inside, as the window manager would, kept on the owner's monitor.
+void CentreOnOwnerWithoutWindowManager(GtkWidget* window, unsigned long owner) {
+  GdkDisplay* display = gtk_widget_get_display(window);
+  GdkScreen* screen = gtk_widget_get_screen(window);
+  if (!GDK_IS_X11_SCREEN(screen) ||
+      g_strcmp0(gdk_x11_screen_get_window_manager_name(screen), "unknown") != 0) {
+    return;
+  }
+  // Where the owner is on the screen: it may be any window, a child too.
+  Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+  XWindowAttributes attributes{};
+  int x = 0, y = 0;
+  Window child = 0;
+  gdk_x11_display_error_trap_push(display);
+  const bool found = XGetWindowAttributes(xdisplay, owner, &attributes) != 0 &&
+                     XTranslateCoordinates(xdisplay, owner, attributes.root, 0, 0, &x, &y,
+                                           &child) != 0;
+  if (gdk_x11_display_error_trap_pop(display) != 0 || !found) return;
+
+  GtkRequisition size{};
+  gtk_widget_get_preferred_size(window, nullptr, &size);
+  int left = x + (attributes.width - size.width) / 2;
+  int top = y + (attributes.height - size.height) / 2;
+  GdkMonitor* monitor =
+      gdk_display_get_monitor_at_point(display, x + attributes.width / 2, y + attributes.height / 2);
+  if (monitor != nullptr) {
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    left = std::max(area.x, std::min(left, area.x + area.width - size.width));
+    top = std::max(area.y, std::min(top, area.y + area.height - size.height));
+  }
+  gtk_window_move(GTK_WINDOW(window), left, top);
+}
+
 // Owner windows belong to other programs; GDK checks that the number names
 // a window and answers null when it does not.
 GdkWindow* MakeTransient(GtkWidget* window, unsigned long owner) {
@@ -33,6 +71,7 @@ GdkWindow* MakeTransient(GtkWidget* window, unsigned long owner) {
   gtk_widget_realize(window);
   gdk_window_set_transient_for(gtk_widget_get_window(window), foreign);
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER_ON_PARENT);
+  CentreOnOwnerWithoutWindowManager(window, owner);
   return foreign;
 }
 
@@ -104,6 +143,9 @@ bool GtkSettingsDialog::Respond(int response) {
 }
 
 std::optional<bool> GtkSettingsDialog::Run(unsigned long owner) {
+  // Its controls shown first, so that the dialog knows its size before it
+  // is placed.
+  gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window_)));
   GdkWindow* foreign = MakeTransient(window_, owner);
   guint watch = 0;
   if (TerminationWakeFd() >= 0) {

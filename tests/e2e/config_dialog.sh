@@ -119,33 +119,40 @@ fi
 
 # The owner: the window named on the command line, else the active one; a
 # number that names no window is ignored. The dialog keeps one size; alone
-# it asks for the middle of the screen, and with an owner for no place of
-# its own, so that a window manager puts it over the owner.
+# it asks for the middle of the screen, and with an owner (there is no
+# window manager here to put it over the owner) the middle of the owner.
 transient_for() {
   xprop -id "$(window_named "Config dialog")" WM_TRANSIENT_FOR 2>/dev/null |
     grep -o '0x[0-9a-f]*' | head -n1
 }
-placement() {
-  local id hints min max x y w h screen_w screen_h
+# area_of WINDOW: X Y W H on the screen.
+area_of() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 }
+    /Absolute upper-left Y/ { y = $4 } /Width/ { w = $2 } /Height/ { h = $2 } END { print x, y, w, h }'
+}
+placement() {  # [OWNER]: centred on the owner, or on the screen
+  local id hints min max x y w h around_x around_y around_w around_h
   id=$(window_named "Config dialog")
   hints=$(xprop -id "$id" WM_NORMAL_HINTS 2>/dev/null)
   min=$(grep -o 'minimum size: .*' <<<"$hints" | cut -d: -f2)
   max=$(grep -o 'maximum size: .*' <<<"$hints" | cut -d: -f2)
   if [ -z "$min" ] || [ "$min" != "$max" ]; then
     echo "resizable (minimum$min, maximum${max:- none})"
-  elif ! grep -q 'specified location' <<<"$hints"; then
-    echo "left to the window manager"
+    return
+  fi
+  read -r x y w h < <(area_of "$id")
+  if [ -n "${1:-}" ]; then
+    read -r around_x around_y around_w around_h < <(area_of "$1")
   else
-    read -r x y w h < <(xwininfo -id "$id" | awk '/Absolute upper-left X/ { x = $4 }
-      /Absolute upper-left Y/ { y = $4 } /Width/ { w = $2 } /Height/ { h = $2 } END { print x, y, w, h }')
-    read -r screen_w screen_h < <(xwininfo -root | awk '/Width/ { w = $2 } /Height/ { h = $2 } END { print w, h }')
-    # Centred to within the pixel an odd difference leaves.
-    if [ $((2 * x + w - screen_w)) -ge -1 ] && [ $((2 * x + w - screen_w)) -le 1 ] &&
-      [ $((2 * y + h - screen_h)) -ge -1 ] && [ $((2 * y + h - screen_h)) -le 1 ]; then
-      echo "centred"
-    else
-      echo "at $x,$y (${w}x$h)"
-    fi
+    read -r around_w around_h < <(xwininfo -root | awk '/Width/ { w = $2 } /Height/ { h = $2 } END { print w, h }')
+    around_x=0 around_y=0
+  fi
+  # Centred to within the pixel an odd difference leaves.
+  local dx=$((2 * (x - around_x) + w - around_w)) dy=$((2 * (y - around_y) + h - around_h))
+  if [ "$dx" -ge -1 ] && [ "$dx" -le 1 ] && [ "$dy" -ge -1 ] && [ "$dy" -le 1 ]; then
+    echo "centred"
+  else
+    echo "at $x,$y (${w}x$h)"
   fi
 }
 check_owner() {  # "ARGS" EXPECTED_HEX_OR_EMPTY
@@ -154,23 +161,35 @@ check_owner() {  # "ARGS" EXPECTED_HEX_OR_EMPTY
   if wait_until 20 dialog_visible; then
     owner=$(transient_for)
     [ "$owner" = "$2" ] && pass "$1: owner '${2:-none}'" || fail "$1: owner '$owner', not '${2:-none}'"
-    expected="centred"
-    [ -n "$2" ] && expected="left to the window manager"
-    place=$(placement)
-    [ "$place" = "$expected" ] && pass "$1: one size, $place" || fail "$1: $place, not $expected"
+    place=$(placement "$2")
+    [ "$place" = centred ] && pass "$1: one size, centred on ${2:-the screen}" \
+      || fail "$1: $place, not centred on ${2:-the screen}"
     xdotool key Escape
     expect_exit_zero "$1"
   else
     fail "$1: no dialog"
   fi
 }
-start_parent 10 10 100 80 0
+start_parent 300 200 300 240 0
 parent_hex=$(printf '0x%x' "$PARENT_ID")
 check_owner "/c $PARENT_ID" "$parent_hex"
 check_owner "/c:$PARENT_ID" "$parent_hex"
 check_owner "/c 999999" ""
 "$E2E_X_HELPER" set-active "$PARENT_ID"
 check_owner "/c" "$parent_hex"
+end_parent
+# An owner in a corner: centred on it as far as the screen allows.
+start_parent 0 0 60 40 0
+start_saver /c "$PARENT_ID"
+if wait_until 20 dialog_visible; then
+  read -r x y w h < <(area_of "$(window_named "Config dialog")")
+  [ "$x" = 0 ] && [ "$y" = 0 ] && pass "an owner in the corner keeps the dialog on the screen" \
+    || fail "with an owner in the corner the dialog is at $x,$y"
+  xdotool key Escape
+  expect_exit_zero "/c $PARENT_ID in the corner"
+else
+  fail "/c $PARENT_ID in the corner: no dialog"
+fi
 end_parent
 
 # Last, as it takes the server down: losing the X server while the dialog
