@@ -52,6 +52,19 @@ std::string NoDisplayCause() {
   return std::string("cannot open the X display \"") + name + "\"";
 }
 
+// The same as the message of a run that cannot draw, as X programs say it.
+void NoDisplayFailure(std::string* message, std::string* cause) {
+  const char* name = XDisplayName(nullptr);
+  if (name == nullptr || name[0] == '\0') {
+    *message = "cannot open the X display";
+    *cause = "DISPLAY is not set";
+  } else {
+    *message = std::string("cannot open the X display \"") + name + "\"";
+    cause->clear();
+  }
+}
+
+
 // The window's colormap. A DirectColor visual looks each channel of a pixel
 // up in the colormap, and an empty one shows everything black; a linear ramp
 // shows what GL drew, as a TrueColor visual does.
@@ -126,7 +139,7 @@ bool X11Platform::EnsureDisplay() {
   InstallQuietXHandlers();
   display_ = XOpenDisplay(nullptr);
   if (display_ == nullptr) {
-    failureCause_ = NoDisplayCause();
+    NoDisplayFailure(&failureMessage_, &failureCause_);
     return false;
   }
   screen_ = DefaultScreen(display_);
@@ -208,7 +221,9 @@ std::optional<bool> X11Platform::RunConfigDialog(NativeWindow owner, bool useMir
 }
 
 void X11Platform::ShowErrorBox(const char* text, const char* caption) {
-  ReportFailure(text, failureCause_);
+  // Standard error has the Linux words for what failed; the box keeps the
+  // system's own text.
+  ReportFailure(failureMessage_.empty() ? std::string(text) : failureMessage_, failureCause_);
   // Only a user at a desktop who started the saver full screen is there to
   // read a box; it comes from a process of its own so this one still ends.
   if (fullScreen_ && OnDesktop()) ShowDetachedErrorBox(text, caption);
@@ -347,6 +362,7 @@ GlSetup X11Platform::CreateGl() {
   auto* visual = static_cast<XVisualInfo*>(visual_);
   if (!live_ || visual == nullptr) {
     int errorBase = 0, eventBase = 0;
+    failureMessage_ = "cannot find a suitable OpenGL visual";
     failureCause_ = !glXQueryExtension(display_, &errorBase, &eventBase)
                         ? "the X server has no GLX extension"
                         : "no double-buffered RGBA visual with OpenGL on screen " +
@@ -371,13 +387,13 @@ GlSetup X11Platform::CreateGl() {
   GLXContext context = glXCreateContext(display_, visual, nullptr, True);
   if (context == nullptr) context = glXCreateContext(display_, visual, nullptr, False);
   if (context == nullptr) {
-    ReportFailure("glXCreateContext() failed:  Cannot create an OpenGL context.",
+    ReportFailure("cannot create an OpenGL context",
                   "the GL driver refused a direct and an indirect context for visual " +
                       HexWindow(visual->visualid));
     return GlSetup::Failed;
   }
   if (!glXMakeCurrent(display_, static_cast<Window>(window_), context)) {
-    ReportFailure("glXMakeCurrent() failed:  Cannot make the OpenGL context current.",
+    ReportFailure("cannot make the OpenGL context current",
                   "the GL driver refused window " + HexWindow(window_));
     glXDestroyContext(display_, context);
     return GlSetup::Failed;

@@ -106,7 +106,9 @@ class X11Platform : public Platform {
   bool grabPending_ = false;   // a full-screen window grabs input after its first frame
   unsigned long parent_ = 0;   // the preview's parent, watched for its size
   bool parentIsRoot_ = false;  // the parent is the root window of its screen
-  // Why the last set-up step failed, for the message on standard error.
+  // What the last set-up step failed at and why, for the message on
+  // standard error.
+  std::string failureMessage_;
   std::string failureCause_;
   std::unique_ptr<class MonitorCovers> covers_;
   // Whether the surface can be seen; told to the host as it changes.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A set-up failure of a standalone /s on a desktop: the message and its
-# cause on standard error, exit code 1 at once, and the GTK box captioned
-# "Error" with one OK button shown by a process of its own. Here a server
+# cause on standard error in the Linux words, exit code 1 at once, and the
+# GTK box captioned "Error" with one OK button and the system's own text,
+# shown by a process of its own. Here a server
 # without GLX on a system whose EGL has no driver (the EGL loader finds
 # none), so no visual fits the pixel-format request.
 . "$(dirname "$0")/lib.sh"
@@ -14,13 +15,18 @@ if wait_saver_exit 10 && [ "$SAVER_RC" = 1 ]; then
 else
   fail "/s without GLX: exit code $SAVER_RC"
 fi
-grep -q '^vorlash-saver: ChoosePixelFormat() failed:  Cannot find a suitable pixel format. (the X server has no GLX extension)$' \
+grep -q '^vorlash-saver: cannot find a suitable OpenGL visual (the X server has no GLX extension)$' \
   "$E2E_TMP/saver.err" && pass "/s without GLX tells why on standard error" \
   || fail "/s without GLX wrote '$(saver_stderr)'"
 if wait_until 20 window_visible Error; then
   pass "/s without GLX shows the Error box"
   window_visible SaverWindow && fail "the saver window shows with the box"
   box_pid=$(xdotool getwindowpid "$(window_named Error)" 2>/dev/null)
+  # The box keeps the system's own words, which standard error puts the
+  # Linux way.
+  box_text=$(tr '\0' '\n' <"/proc/$box_pid/environ" 2>/dev/null | sed -n 's/^VORLASH_SAVER_ERROR_BOX_TEXT=//p')
+  [ "$box_text" = "ChoosePixelFormat() failed:  Cannot find a suitable pixel format." ] &&
+    pass "the box says \"$box_text\"" || fail "the box was given '$box_text'"
   xdotool key Return
   wait_until 10 eval '! window_visible Error' && pass "OK closes the box" \
     || fail "the box stays after OK"

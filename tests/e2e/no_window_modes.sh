@@ -27,9 +27,16 @@ DISPLAY= start_saver /s
 wait_saver_exit 10
 [ "$SAVER_RC" = 1 ] && pass "/s without a display: exit code 1" \
   || fail "/s without a display: exit code $SAVER_RC"
-expected="vorlash-saver: RegisterClass() failed:  Cannot register window class. (DISPLAY is not set)"
+expected="vorlash-saver: cannot open the X display (DISPLAY is not set)"
 [ "$(saver_stderr)" = "$expected" ] && pass "/s without a display reports on standard error" \
   || fail "/s without a display wrote '$(saver_stderr)'"
+
+# A display that no server answers is named, as X programs name it.
+DISPLAY=:9999 start_saver --root
+wait_saver_exit 10
+[ "$SAVER_RC" = 1 ] && pass "--root on :9999: exit code 1" || fail "--root on :9999: exit code $SAVER_RC"
+[ "$(saver_stderr)" = 'vorlash-saver: cannot open the X display ":9999"' ] &&
+  pass "--root on :9999 names the display" || fail "--root on :9999 wrote '$(saver_stderr)'"
 
 # The dialog without a display says so, and stores nothing.
 DISPLAY= start_saver /c

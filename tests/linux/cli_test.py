@@ -13,7 +13,8 @@ import sys
 
 program = sys.argv[1]
 USAGE = "Usage: vorlash-saver "
-NO_DISPLAY = "RegisterClass() failed:  Cannot register window class. (DISPLAY is not set)"
+NO_DISPLAY = "vorlash-saver: cannot open the X display (DISPLAY is not set)"
+NO_SERVER = 'vorlash-saver: cannot open the X display ":9999"'
 
 # args, XSCREENSAVER_WINDOW (None: unset), exit code, standard output
 # starts with, first line of standard error holds ("" for none), usage on
@@ -51,8 +52,8 @@ ROWS = [
     (["/s", "--fps", "-no-mirrors"], None, 1, "", NO_DISPLAY, False),
     ([], None, 1, "", "configuration dialog (DISPLAY is not set)", False),
     # A DISPLAY that names no server is told by its name.
-    (["/s"], None, 1, "", "window class. (cannot open the X display \":9999\")", False, ":9999"),
-    (["--root"], None, 1, "", "(cannot open the X display \":9999\")", False, ":9999"),
+    (["/s"], None, 1, "", NO_SERVER, False, ":9999"),
+    (["--root"], None, 1, "", NO_SERVER, False, ":9999"),
     ([], None, 1, "", "configuration dialog (cannot open the X display \":9999\")", False, ":9999"),
 ]
 
@@ -87,8 +88,11 @@ for row in ROWS:
         problems.append("first line of standard error %r" % (err_lines[:1],))
     if usage_after and not (len(err_lines) > 1 and err_lines[1].startswith(USAGE)):
         problems.append("no usage after the message")
-    if not usage_after and err_part and len(err_lines) > 2:
-        problems.append("more than a message and its cause: %r" % err_lines)
+    # A failure is told once, in one line, without doubled blanks.
+    if not usage_after and err_part and len(err_lines) > 1:
+        problems.append("more than one line: %r" % err_lines)
+    if "  " in (err_lines[0] if err_lines else ""):
+        problems.append("doubled blanks in %r" % err_lines[0])
     if problems:
         failures += 1
         print("FAIL: %s: %s" % (what, "; ".join(problems)))

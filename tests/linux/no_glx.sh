@@ -16,7 +16,7 @@ expect_drawing "/s draws through EGL"
 # none): nothing can draw.
 export __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent
 
-MESSAGE="ChoosePixelFormat() failed:  Cannot find a suitable pixel format."
+MESSAGE="cannot find a suitable OpenGL visual"
 hex() { printf '0x%x' "$1"; }
 saver_windows_left() { xwininfo -root -tree 2>/dev/null | grep -cE '"(SaverWindow|SaverCover)"'; }
 
