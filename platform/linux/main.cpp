@@ -93,6 +93,40 @@ void OpenClosedStandardDescriptors() {
   }
 }
 
+// One run of the mode the command line selects; the platform and the
+// settings are gone when it returns, so that nothing is left behind even
+// when a signal then ends the process.
+int Run(const vorlash::HackCommand& command, const char* programPath) {
+  vorlash::InstallTerminationHandlers();
+  vorlash::SetResourceLookup(&vorlash::FindEmbeddedResource);
+  vorlash::RegFileSettingsStore settings(vorlash::DefaultSettingsPath());
+
+  // The hack options become the preview of the Windows grammar, drawing
+  // into the window they name; the host's rules then hold for both.
+  std::string commandLine;
+  if (command.action == vorlash::HackCommand::WindowsGrammar) {
+    std::vector<const char*> windowsArgv;
+    for (const std::string& arg : command.windowsArguments) windowsArgv.push_back(arg.c_str());
+    commandLine = vorlash::DecimalWindowNumbers(vorlash::JoinCommandLine(
+        static_cast<int>(windowsArgv.size()), windowsArgv.data()));
+  }
+  vorlash::X11Platform platform(commandLine, settings);
+  const std::string preview = QuotedProgram(programPath) + " /p ";
+  if (command.action == vorlash::HackCommand::DrawIntoWindow) {
+    platform.SetCommandLine(preview + std::to_string(command.window));
+  } else if (command.action == vorlash::HackCommand::DrawIntoRoot) {
+    // Without a display the window is none, and drawing fails with the
+    // display's message.
+    platform.SetCommandLine(preview + std::to_string(platform.RootWindowOrNone()));
+  }
+
+  g_showFps = command.showFps;
+  vorlash::RunOverrides overrides;
+  overrides.mirrors = command.mirrorsOverride;
+  vorlash::SaverMain(platform, &CreateRenderer, overrides);
+  return vorlash::FailureReported() ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,38 +148,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vorlash-saver: %s\n%s", command.error.c_str(),
                    vorlash::HackUsage("vorlash-saver").c_str());
       return 1;
-    case vorlash::HackCommand::WindowsGrammar:
-    case vorlash::HackCommand::DrawIntoWindow:
-    case vorlash::HackCommand::DrawIntoRoot:
+    default:
       break;
   }
-
-  vorlash::InstallTerminationHandlers();
-  vorlash::SetResourceLookup(&vorlash::FindEmbeddedResource);
-  vorlash::RegFileSettingsStore settings(vorlash::DefaultSettingsPath());
-
-  // The hack options become the preview of the Windows grammar, drawing
-  // into the window they name; the host's rules then hold for both.
-  std::string commandLine;
-  if (command.action == vorlash::HackCommand::WindowsGrammar) {
-    std::vector<const char*> windowsArgv;
-    for (const std::string& arg : command.windowsArguments) windowsArgv.push_back(arg.c_str());
-    commandLine = vorlash::DecimalWindowNumbers(vorlash::JoinCommandLine(
-        static_cast<int>(windowsArgv.size()), windowsArgv.data()));
-  }
-  vorlash::X11Platform platform(commandLine, settings);
-  if (command.action == vorlash::HackCommand::DrawIntoWindow) {
-    platform.SetCommandLine(QuotedProgram(argv[0]) + " /p " + std::to_string(command.window));
-  } else if (command.action == vorlash::HackCommand::DrawIntoRoot) {
-    // Without a display the window is none, and drawing fails with the
-    // display's message.
-    platform.SetCommandLine(QuotedProgram(argv[0]) + " /p " +
-                            std::to_string(platform.RootWindowOrNone()));
-  }
-
-  g_showFps = command.showFps;
-  vorlash::RunOverrides overrides;
-  overrides.mirrors = command.mirrorsOverride;
-  vorlash::SaverMain(platform, &CreateRenderer, overrides);
-  return vorlash::FailureReported() ? 1 : 0;
+  const int exitCode = Run(command, argc > 0 ? argv[0] : nullptr);
+  // Ended by a signal: by the same signal, now that all is cleaned up.
+  vorlash::EndByTerminationSignal();
+  return exitCode;
 }

@@ -30,9 +30,14 @@ fps_rate_shown() {
 # A part of the picture is drawn when it holds many colours.
 drawn_in() { local c; c=$(colours_in "$1" "$2"); [ -n "$c" ] && [ "$c" -gt 50 ]; }
 
+# A host ends it with SIGTERM, and expects it to end by that signal.
 expect_sigterm_ends_cleanly() {
   kill -TERM "$SAVER_PID"
-  expect_exit_zero "$1 after SIGTERM"
+  if wait_saver_exit 10 && [ "$SAVER_RC" = 143 ]; then
+    pass "$1: ends by SIGTERM"
+  else
+    fail "$1 after SIGTERM: exit status $SAVER_RC"
+  fi
   expect_quiet_stderr "$1"
 }
 

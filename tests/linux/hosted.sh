@@ -163,21 +163,24 @@ expect_picture() {
 # started the saver, so watch that one.
 saver_running() { hosted_running; }
 
-# The XScreenSaver daemon with only this program, selected, and no lock.
+# The XScreenSaver daemon with only this program, selected, and no lock;
+# fade and unfade as FADE says (False unless given), with the programs
+# line as the README gives it.
 start_xscreensaver() {
+  local fade=${1:-False}
   cat >"$home/.xscreensaver" <<EOF
 timeout:	1:00:00
 lock:		False
-fade:		False
-unfade:		False
+fade:		$fade
+unfade:		$fade
 splash:		False
 dpmsEnabled:	False
 mode:		one
 selected:	0
-programs:	$HOSTED_PROGRAM --root \\n\\
+programs:	GL: "Vorlash Saver"  $HOSTED_PROGRAM --root \\n\\
 
 EOF
-  if [ ${#run_as[@]} -gt 0 ]; then chown "$user" "$home/.xscreensaver"; fi
+  if [ ${#run_as[@]} -gt 0 ]; then chown -R "$user" "$home/.xscreensaver" "$home/.config"; fi
   as_user exec xscreensaver -no-splash -verbose >"$E2E_TMP/daemon.log" 2>&1 &
   DAEMON_PID=$!
   if ! wait_until 20 as_user xscreensaver-command -time >/dev/null 2>&1; then
@@ -189,28 +192,45 @@ EOF
 
 case "$daemon" in
   xscreensaver)
-    start_xscreensaver
-    as_user xscreensaver-command -activate >/dev/null 2>&1
-    expect_started "the XScreenSaver daemon"
-    expect_picture "under XScreenSaver"
-    import -window root "$E2E_TMP/hosted.png" 2>/dev/null
-    [ -n "${HOSTED_SCREENSHOT:-}" ] && cp "$E2E_TMP/hosted.png" "$HOSTED_SCREENSHOT"
+    # Without fading first, then with XScreenSaver's defaults (fade and
+    # unfade on), where the daemon waits for the saver to end and logs how.
+    for fade in False True; do
+      start_xscreensaver "$fade"
+      as_user xscreensaver-command -activate >/dev/null 2>&1
+      expect_started "the XScreenSaver daemon (fade $fade)"
+      expect_picture "under XScreenSaver (fade $fade)"
+      import -window root "$E2E_TMP/hosted.png" 2>/dev/null
+      [ -n "${HOSTED_SCREENSHOT:-}" ] && cp "$E2E_TMP/hosted.png" "$HOSTED_SCREENSHOT"
+      saver_pid=$(hosted_pid)
 
-    as_user xscreensaver-command -deactivate >/dev/null 2>&1
-    if wait_until 20 hosted_gone; then
-      pass "deactivating ends the saver"
-    else
-      fail "the saver outlived the daemon's deactivation"
-    fi
-    # The daemon reports a hack that crashes or ends with a non-zero code.
-    if grep -Eiq "abnormally|crashed|exited with status [1-9]|signal (6|11)" "$E2E_TMP/daemon.log"; then
-      fail "the daemon saw the saver fail:"
-      grep -Ei "abnormally|crashed|exited|signal" "$E2E_TMP/daemon.log" >&2
-    else
-      pass "the daemon saw no failure of the saver"
-    fi
-    as_user xscreensaver-command -exit >/dev/null 2>&1
-    [ -n "${HOSTED_LOG:-}" ] && cp "$E2E_TMP/daemon.log" "$HOSTED_LOG"
+      as_user xscreensaver-command -deactivate >/dev/null 2>&1
+      if wait_until 20 hosted_gone; then
+        pass "deactivating ends the saver (fade $fade)"
+      else
+        fail "the saver outlived the daemon's deactivation (fade $fade)"
+      fi
+      if [ "$fade" = True ]; then
+        # Ended by the daemon's SIGTERM, the saver ends by it: a normal end.
+        normal="child pid $saver_pid ($HOSTED_PROGRAM) exited normally with SIGTERM"
+        if wait_until 20 grep -qF "$normal" "$E2E_TMP/daemon.log"; then
+          pass "the daemon logs a normal end: \"$normal\""
+        else
+          fail "the daemon logged no normal end of pid $saver_pid:"
+          grep -E "child pid|killing" "$E2E_TMP/daemon.log" >&2
+        fi
+      fi
+      # The daemon reports a hack that crashes or ends with a non-zero code.
+      if grep -Eiq "abnormally|crashed|exited with status [1-9]|signal (6|11)" "$E2E_TMP/daemon.log"; then
+        fail "the daemon saw the saver fail (fade $fade):"
+        grep -Ei "abnormally|crashed|exited|signal" "$E2E_TMP/daemon.log" >&2
+      else
+        pass "the daemon saw no failure of the saver (fade $fade)"
+      fi
+      as_user xscreensaver-command -exit >/dev/null 2>&1
+      wait_until 20 eval '! kill -0 "$DAEMON_PID" 2>/dev/null' || kill "$DAEMON_PID" 2>/dev/null
+      wait "$DAEMON_PID" 2>/dev/null
+      [ -n "${HOSTED_LOG:-}" ] && cp "$E2E_TMP/daemon.log" "$HOSTED_LOG"
+    done
     ;;
 
   xscreensaver-settings)
