@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,11 +59,25 @@ bool Same(const ParsedCommandLine& a, const ParsedCommandLine& b) {
   return a.mode == b.mode && a.window == b.window;
 }
 
-bool IsTakenOut(const std::string& arg) {
-  for (const char* option : {"fps", "mirrors", "no-mirrors"}) {
-    if (arg == std::string("-") + option || arg == std::string("--") + option) return true;
+// How an option that a Windows switch may carry is written, with one dash
+// or two: 0, it is none; 1, a whole option (a flag, or "name=value"); 2, a
+// name whose value is the next argument.
+int DrawingOption(const std::string& arg) {
+  const char* const flags[] = {"fps", "no-fps", "mirrors", "no-mirrors", "sync",
+                               "install", "noinstall", "mono", "pair"};
+  const char* const valued[] = {"delay", "display", "visual"};
+  const size_t dashes = arg.compare(0, 2, "--") == 0 ? 2 : arg.compare(0, 1, "-") == 0 ? 1 : 0;
+  if (dashes == 0) return 0;
+  const size_t equals = arg.find('=');
+  const std::string name =
+      arg.substr(dashes, equals == std::string::npos ? std::string::npos : equals - dashes);
+  for (const char* flag : flags) {
+    if (equals == std::string::npos && name == flag) return 1;
   }
-  return false;
+  for (const char* option : valued) {
+    if (name == option) return equals == std::string::npos ? 2 : 1;
+  }
+  return 0;
 }
 
 // The hack options, then the Windows grammar with what they leave, as the
@@ -73,6 +88,7 @@ void CheckHackCommand(const std::vector<std::string>& args, const char* environm
           command.action <= HackCommand::BadUsage);
   Require(command.error.empty() == (command.action != HackCommand::BadUsage));
   Require(command.mirrorsOverride >= -1 && command.mirrorsOverride <= 1);
+  Require(command.targetFramesPerSecond >= 0 && command.targetFramesPerSecond <= 1000);
   if (command.hostOwnsInput || command.action == HackCommand::DrawIntoRoot) {
     Require(command.hostOwnsInput && (command.action == HackCommand::DrawIntoRoot ||
                                       command.action == HackCommand::DrawIntoWindow));
@@ -86,16 +102,25 @@ void CheckHackCommand(const std::vector<std::string>& args, const char* environm
   }
   if (command.action != HackCommand::WindowsGrammar) return;
 
-  // What is handed on is argv in order, less only the drawing options.
-  size_t next = 0;
+  // What is handed on is argv in order, less only the drawing options, the
+  // values they took, and a "--". The same text may be kept in one place
+  // and dropped in another, so every way of matching is followed: the
+  // frontier holds, for each argument, how many kept ones may be matched.
+  const std::vector<std::string>& kept = command.windowsArguments;
+  std::vector<std::set<size_t>> reached(args.size() + 2);
+  reached[0].insert(0);
   for (size_t i = 0; i < args.size(); ++i) {
-    if (next < command.windowsArguments.size() && command.windowsArguments[next] == args[i]) {
-      ++next;
-    } else {
-      Require(i > 0 && IsTakenOut(args[i]));
+    for (const size_t next : reached[i]) {
+      if (next < kept.size() && kept[next] == args[i]) reached[i + 1].insert(next + 1);
+      // A lone "--" first is no argument at all.
+      if (i == 1 && args[i] == "--" && args.size() == 2) reached[i + 1].insert(next);
+      if (i < 2) continue;
+      const int kind = DrawingOption(args[i]);
+      if (args[i] == "--" || kind == 1) reached[i + 1].insert(next);
+      if (kind == 2 && i + 1 < args.size()) reached[i + 2].insert(next);  // with its value
     }
   }
-  Require(next == command.windowsArguments.size());
+  Require(reached[args.size()].count(kept.size()) == 1);
 
   std::vector<const char*> argv;
   for (const std::string& arg : command.windowsArguments) argv.push_back(arg.c_str());

@@ -11,9 +11,11 @@ namespace {
 
 class KaleidoFrameRenderer : public FrameRenderer {
  public:
-  KaleidoFrameRenderer(int32_t width, int32_t height, GlFunctionLookup glFunctions)
+  KaleidoFrameRenderer(int32_t width, int32_t height, GlFunctionLookup glFunctions,
+                       int32_t targetFramesPerSecond)
       : renderer_(width, height, &CreateDiscEffect) {
     renderer_.buffers = LoadGlBufferApi(glFunctions);
+    if (targetFramesPerSecond > 0) renderer_.targetFramesPerSecond = targetFramesPerSecond;
   }
   bool RenderFrame(uint32_t frameFlags) override { return renderer_.RenderFrame(frameFlags); }
   int32_t PauseMs() const override { return renderer_.pauseMs; }
@@ -28,7 +30,14 @@ class KaleidoFrameRenderer : public FrameRenderer {
 
 FrameRenderer* CreateKaleidoFrameRenderer(int32_t width, int32_t height,
                                           GlFunctionLookup glFunctions) {
-  return new (std::nothrow) KaleidoFrameRenderer(width, height, glFunctions);
+  return CreatePacedKaleidoFrameRenderer(width, height, glFunctions, 0);
+}
+
+FrameRenderer* CreatePacedKaleidoFrameRenderer(int32_t width, int32_t height,
+                                               GlFunctionLookup glFunctions,
+                                               int32_t targetFramesPerSecond) {
+  return new (std::nothrow)
+      KaleidoFrameRenderer(width, height, glFunctions, targetFramesPerSecond);
 }
 
 }  // namespace vorlash

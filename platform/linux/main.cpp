@@ -29,6 +29,7 @@ using vorlash::FrameRenderer;
 
 // Set once from the command line, before the first frame.
 bool g_showFps = false;
+int32_t g_targetFramesPerSecond = 0;  // 0: the renderer's own
 
 uint32_t NowMs() {
   timespec now{};
@@ -65,7 +66,8 @@ class FpsFrameRenderer : public FrameRenderer {
 
 FrameRenderer* CreateRenderer(int32_t width, int32_t height,
                               vorlash::GlFunctionLookup glFunctions) {
-  FrameRenderer* renderer = vorlash::CreateKaleidoFrameRenderer(width, height, glFunctions);
+  FrameRenderer* renderer =
+      vorlash::CreatePacedKaleidoFrameRenderer(width, height, glFunctions, g_targetFramesPerSecond);
   if (renderer == nullptr || !g_showFps) return renderer;
   FrameRenderer* withFps = new (std::nothrow) FpsFrameRenderer(renderer, width, height);
   if (withFps == nullptr) return renderer;
@@ -97,6 +99,9 @@ void OpenClosedStandardDescriptors() {
 // settings are gone when it returns, so that nothing is left behind even
 // when a signal then ends the process.
 int Run(const vorlash::HackCommand& command, const char* programPath) {
+  // As for every X program: the display named on the command line wins,
+  // and the dialog's module and the error box open the same one.
+  if (!command.display.empty()) setenv("DISPLAY", command.display.c_str(), 1);
   vorlash::InstallTerminationHandlers();
   vorlash::SetResourceLookup(&vorlash::FindEmbeddedResource);
   vorlash::RegFileSettingsStore settings(vorlash::DefaultSettingsPath());
@@ -111,16 +116,31 @@ int Run(const vorlash::HackCommand& command, const char* programPath) {
         static_cast<int>(windowsArgv.size()), windowsArgv.data()));
   }
   vorlash::X11Platform platform(commandLine, settings);
+  platform.SetSynchronous(command.synchronous);
   const std::string preview = QuotedProgram(programPath) + " /p ";
-  if (command.action == vorlash::HackCommand::DrawIntoWindow) {
-    platform.SetCommandLine(preview + std::to_string(command.window));
-  } else if (command.action == vorlash::HackCommand::DrawIntoRoot) {
-    // Without a display the window is none, and drawing fails with the
-    // display's message.
-    platform.SetCommandLine(preview + std::to_string(platform.RootWindowOrNone()));
+  switch (command.action) {
+    case vorlash::HackCommand::DrawIntoWindow:
+      platform.SetCommandLine(preview + std::to_string(command.window));
+      break;
+    case vorlash::HackCommand::DrawIntoRoot:
+      // Without a display the window is none, and drawing fails with the
+      // display's message.
+      platform.SetCommandLine(preview + std::to_string(platform.RootWindowOrNone()));
+      break;
+    case vorlash::HackCommand::DrawIntoOwnWindow: {
+      // Drawn into as a preview is: it follows the window's size, and the
+      // window's close ends the run.
+      const vorlash::NativeWindow own = platform.CreateOwnWindow(command.geometry);
+      if (own == vorlash::kNoWindow && vorlash::FailureReported()) return 1;
+      platform.SetCommandLine(preview + std::to_string(own));
+      break;
+    }
+    default:
+      break;
   }
 
   g_showFps = command.showFps;
+  g_targetFramesPerSecond = command.targetFramesPerSecond;
   vorlash::RunOverrides overrides;
   overrides.mirrors = command.mirrorsOverride;
   vorlash::SaverMain(platform, &CreateRenderer, overrides);

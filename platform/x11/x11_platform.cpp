@@ -23,6 +23,7 @@
 #include "platform/linux/failure_report.h"
 #include "platform/linux/gtk_module.h"
 #include "platform/x11/monitor_covers.h"
+#include "platform/x11/own_window.h"
 #include "platform/x11/primary_output.h"
 #include "platform/linux/termination_signal.h"
 #include "platform/x11/visibility_tracker.h"
@@ -63,7 +64,6 @@ void NoDisplayFailure(std::string* message, std::string* cause) {
     cause->clear();
   }
 }
-
 
 // The window's colormap. A DirectColor visual looks each channel of a pixel
 // up in the colormap, and an empty one shows everything black; a linear ramp
@@ -129,6 +129,11 @@ X11Platform::~X11Platform() {
   if (visual_ != nullptr) XFree(visual_);
   if (hiddenCursor_ != 0) XFreeCursor(display_, hiddenCursor_);
   if (arrowCursor_ != 0) XFreeCursor(display_, arrowCursor_);
+  if (ownWindow_ != 0) {
+    XErrorTrap trap(display_);
+    XDestroyWindow(display_, static_cast<Window>(ownWindow_));
+    trap.Failed();
+  }
   CloseEglDisplay(eglDisplay_);
   XCloseDisplay(display_);
 }
@@ -142,6 +147,7 @@ bool X11Platform::EnsureDisplay() {
     NoDisplayFailure(&failureMessage_, &failureCause_);
     return false;
   }
+  if (synchronous_) XSynchronize(display_, True);
   screen_ = DefaultScreen(display_);
   root_ = RootWindow(display_, screen_);
   const ScreenArea primary = PrimaryScreenArea(display_, screen_);
@@ -167,6 +173,16 @@ std::string X11Platform::FullCommandLine() { return commandLine_; }
 
 NativeWindow X11Platform::RootWindowOrNone() {
   return EnsureDisplay() ? static_cast<NativeWindow>(root_) : kNoWindow;
+}
+
+NativeWindow X11Platform::CreateOwnWindow(const WindowGeometry& geometry) {
+  if (!EnsureDisplay()) return kNoWindow;
+  if (ownWindow_ == 0) {
+    ownWindow_ = vorlash::CreateOwnWindow(display_, screen_, geometry, kLargestSide,
+                                          static_cast<Atom>(wmDeleteWindow_));
+    if (ownWindow_ == 0) ReportFailure("cannot create a window", "the X server refused it");
+  }
+  return static_cast<NativeWindow>(ownWindow_);
 }
 
 NativeWindow X11Platform::ForegroundWindow() {
@@ -249,7 +265,9 @@ SurfaceSetup X11Platform::CreateSurface(SurfaceKind kind, NativeWindow parent) {
     // Its size changes reach us as ConfigureNotify. Asked for before its size
     // is read, so that a resize in between (a settings panel laying out its
     // preview as the saver starts) is not missed.
-    XSelectInput(display_, static_cast<Window>(parent), StructureNotifyMask);
+    // The saver's own window keeps what it watches for besides.
+    XSelectInput(display_, static_cast<Window>(parent),
+                 StructureNotifyMask | (parent == ownWindow_ ? kOwnWindowEvents : 0));
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display_, static_cast<Window>(parent), &attributes) ||
         trap.Failed()) {
@@ -496,6 +514,11 @@ std::optional<Event> X11Platform::PollEvent() {
     if (event.type == MappingNotify) {
       XRefreshKeyboardMapping(&event.xmapping);
       continue;
+    }
+    if (ownWindow_ != 0 && event.xany.window == ownWindow_ &&
+        EndsOwnWindow(&event, static_cast<Atom>(wmProtocols_),
+                      static_cast<Atom>(wmDeleteWindow_))) {
+      return Event{EventKind::Quit};
     }
     if (!live_) continue;
     if (visibility_->Observe(event) == VisibilityTracker::Outcome::AncestorsMoved &&

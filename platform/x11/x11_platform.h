@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/linux/hack_options.h"
 #include "platform/platform.h"
 
 typedef struct _XDisplay Display;
@@ -56,6 +57,15 @@ class X11Platform : public Platform {
   void SetCommandLine(std::string commandLine) { commandLine_ = std::move(commandLine); }
   // The root window of the default screen; none without a display.
   NativeWindow RootWindowOrNone();
+  // `--window`: an ordinary top-level window of the saver's own, mapped,
+  // for the saver to draw into as a preview draws into its parent; the
+  // window manager's close and the quit keys on it end the run as Quit.
+  // None without a display (drawing then fails with the display's
+  // message) or when the server refuses it (said on standard error).
+  NativeWindow CreateOwnWindow(const WindowGeometry& geometry);
+  // `--sync`: every request waits for the server's answer. Before the
+  // display opens.
+  void SetSynchronous(bool synchronous) { synchronous_ = synchronous; }
 
   // The saver's X window, 0 when there is none; for the layer's tests.
   unsigned long SurfaceWindow() const { return live_ ? window_ : 0; }
@@ -79,6 +89,8 @@ class X11Platform : public Platform {
   SettingsStore& settings_;
   Display* display_ = nullptr;
   bool displayTried_ = false;
+  bool synchronous_ = false;
+  unsigned long ownWindow_ = 0;  // CreateOwnWindow's, destroyed with the platform
   int screen_ = 0;
   unsigned long root_ = 0;
   int originX_ = 0, originY_ = 0;  // the primary screen's corner on the X screen

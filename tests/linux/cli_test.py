@@ -55,6 +55,33 @@ ROWS = [
     (["/s"], None, 1, "", NO_SERVER, False, ":9999"),
     (["--root"], None, 1, "", NO_SERVER, False, ":9999"),
     ([], None, 1, "", "configuration dialog (cannot open the X display \":9999\")", False, ":9999"),
+    # The options every XScreenSaver hack takes, in both spellings: each
+    # is taken (so the run gets as far as the display), none is unknown,
+    # and none is read as a Windows switch (-delay as an unknown "d"
+    # ended quietly).
+    (["--window"], None, 1, "", NO_DISPLAY, False),
+    (["-window", "-geometry", "320x200+10+20"], None, 1, "", NO_DISPLAY, False),
+    (["--window", "--geometry=320x200"], None, 1, "", NO_SERVER, False, ":9999"),
+    (["-delay", "20000", "-root"], None, 1, "", NO_DISPLAY, False),
+    (["--delay=0", "--root"], None, 1, "", NO_DISPLAY, False),
+    (["-visual", "best", "-install", "-noinstall", "-mono", "-pair", "-root"], None, 1, "", NO_DISPLAY, False),
+    (["--visual", "0x21", "--install", "--mono", "--pair", "--root"], None, 1, "", NO_DISPLAY, False),
+    (["-sync", "-root"], None, 1, "", NO_DISPLAY, False),
+    (["--sync", "--no-fps", "--window"], None, 1, "", NO_DISPLAY, False),
+    (["-fps", "-no-fps", "-root"], None, 1, "", NO_DISPLAY, False),
+    (["-display", ":9999", "-root"], None, 1, "", NO_SERVER, False),
+    (["--display=:9999", "--window"], None, 1, "", NO_SERVER, False, ":0"),
+    (["/s", "-display", ":9999", "-delay", "10000"], None, 1, "", NO_SERVER, False),
+    (["--root", "--window-id", "0x1a00007", "-delay", "20000"], None, 1, "", NO_DISPLAY, False),
+    # "--" ends the options; the saver takes no operands.
+    (["--root", "--"], None, 1, "", NO_DISPLAY, False),
+    (["--"], None, 1, "", "configuration dialog (DISPLAY is not set)", False),
+    (["--", "--fps"], None, 1, "", "vorlash-saver: unexpected argument '--fps'", True),
+    # Values that do not fit.
+    (["--window", "--delay", "fast"], None, 1, "", "not a delay in microseconds: 'fast'", True),
+    (["-window", "-geometry", "big"], None, 1, "", "not a geometry: 'big'", True),
+    (["--root", "--display"], None, 1, "", "option '--display' needs a value", True),
+    (["--root", "-s"], None, 1, "", "unknown option '-s'", True),
 ]
 
 failures = 0

@@ -24,10 +24,10 @@ struct Case {
 
 const Case kCases[] = {
     // Both spellings, hex and decimal, the environment window.
-    {{"--root"}, nullptr, HackCommand::DrawIntoRoot, 0, true, false, kKeep, ""},
-    {{"-root"}, "", HackCommand::DrawIntoRoot, 0, true, false, kKeep, ""},
-    {{"--root"}, "0x1a00007", HackCommand::DrawIntoWindow, 0x1a00007, true, false, kKeep, ""},
-    {{"-root", "-fps"}, "4194311", HackCommand::DrawIntoWindow, 4194311, true, true, kKeep, ""},
+    {{"--root"}, nullptr, HackCommand::DrawIntoRoot, 0, true, false, 1, ""},
+    {{"-root"}, "", HackCommand::DrawIntoRoot, 0, true, false, 1, ""},
+    {{"--root"}, "0x1a00007", HackCommand::DrawIntoWindow, 0x1a00007, true, false, 1, ""},
+    {{"-root", "-fps"}, "4194311", HackCommand::DrawIntoWindow, 4194311, true, true, 1, ""},
     {{"--window-id", "0x1A00007"}, nullptr, HackCommand::DrawIntoWindow, 0x1a00007, false, false, kKeep, ""},
     {{"-window-id", "27262983"}, nullptr, HackCommand::DrawIntoWindow, 27262983, false, false, kKeep, ""},
     {{"--window-id=0xffffffff", "--no-mirrors"}, "0x99", HackCommand::DrawIntoWindow, 0xffffffff, false, false, 0, ""},
@@ -49,8 +49,8 @@ const Case kCases[] = {
     {{"--window-id"}, nullptr, HackCommand::BadUsage, 0, false, false, kKeep, "needs a window id"},
     {{"--fps=yes"}, "0x42", HackCommand::BadUsage, 0, false, false, kKeep, "takes no value"},
     // As XScreenSaver's settings preview starts it: the window id wins.
-    {{"--root", "--window-id", "0x5"}, nullptr, HackCommand::DrawIntoWindow, 5, true, false, kKeep, ""},
-    {{"-root", "-window-id", "7"}, "0x42", HackCommand::DrawIntoWindow, 7, true, false, kKeep, ""},
+    {{"--root", "--window-id", "0x5"}, nullptr, HackCommand::DrawIntoWindow, 5, true, false, 1, ""},
+    {{"-root", "-window-id", "7"}, "0x42", HackCommand::DrawIntoWindow, 7, true, false, 1, ""},
     {{"--root"}, "zz", HackCommand::BadUsage, 0, false, false, kKeep, "XSCREENSAVER_WINDOW is not a window id: 'zz'"},
     {{}, "0x", HackCommand::BadUsage, 0, false, false, kKeep, "XSCREENSAVER_WINDOW"},
     {{"--fps"}, nullptr, HackCommand::BadUsage, 0, false, false, kKeep, "nothing to draw into"},
@@ -113,6 +113,146 @@ TEST(HackOptions, WindowsSwitchesStayWindowsGrammar) {
   EXPECT_EQ(named.windowsArguments, (Args{"-fps", "/s"}));
 }
 
+// One line for what a command asks for, so that a row of the table below
+// says all of it.
+std::string Describe(const HackCommand& c) {
+  static const char* const kActions[] = {"windows", "root", "window", "own-window",
+                                         "help",    "version", "bad"};
+  std::string out = kActions[c.action];
+  if (c.action == HackCommand::BadUsage) return out + ": " + c.error;
+  if (c.action == HackCommand::DrawIntoWindow) out += " " + std::to_string(c.window);
+  if (c.action == HackCommand::WindowsGrammar) {
+    for (size_t i = 1; i < c.windowsArguments.size(); ++i) out += " [" + c.windowsArguments[i] + "]";
+  }
+  if (c.hostOwnsInput) out += " host-input";
+  if (c.showFps) out += " fps";
+  if (c.mirrorsOverride >= 0) out += " mirrors=" + std::to_string(c.mirrorsOverride);
+  if (c.targetFramesPerSecond != 0) out += " rate=" + std::to_string(c.targetFramesPerSecond);
+  if (!c.display.empty()) out += " display=" + c.display;
+  if (c.synchronous) out += " sync";
+  const WindowGeometry& g = c.geometry;
+  if (g.hasSize) out += " " + std::to_string(g.width) + "x" + std::to_string(g.height);
+  if (g.hasPosition) {
+    out += std::string(g.hasSize ? "" : " ") + (g.xFromRight ? "-" : "+") + std::to_string(g.x) +
+           (g.yFromBottom ? "-" : "+") + std::to_string(g.y);
+  }
+  return out;
+}
+
+// The options every XScreenSaver hack takes, in both spellings and as hosts
+// combine them; none of them is ever read as a Windows switch, and a
+// Windows switch keeps them only where they change how it draws.
+TEST(HackOptions, CommonHackOptions) {
+  struct Row {
+    Args args;
+    const char* env;
+    const char* expected;
+  };
+  const Row rows[] = {
+      // Where it draws: the last of --root and --window, the window id over both.
+      {{"--window"}, nullptr, "own-window"},
+      {{"-window", "-geometry", "320x200+10+20"}, "0x42", "own-window 320x200+10+20"},
+      {{"--window", "--geometry=200x100-5-0"}, nullptr, "own-window 200x100-5-0"},
+      {{"--geometry", "+7+9", "--window"}, nullptr, "own-window +7+9"},
+      {{"--root", "--window"}, nullptr, "own-window"},
+      {{"--window", "--root"}, nullptr, "root host-input mirrors=1"},
+      {{"--window", "--window-id", "0x5"}, nullptr, "window 5"},
+      {{"--root", "--window-id", "0x5"}, "0x42", "window 5 host-input mirrors=1"},
+      {{"--root", "--geometry", "10x10"}, nullptr, "root host-input mirrors=1 10x10"},
+      // The panel's box rules under --root; elsewhere the stored setting.
+      {{"--root", "--no-mirrors"}, nullptr, "root host-input mirrors=0"},
+      {{"-root", "-no-mirrors", "-mirrors"}, "0x42", "window 66 host-input mirrors=1"},
+      {{"--window-id", "0x5"}, nullptr, "window 5"},
+      {{"--fps"}, "0x42", "window 66 fps"},
+      // The frame rate, the display, the X connection.
+      {{"-root", "-delay", "20000"}, nullptr, "root host-input mirrors=1 rate=50"},
+      {{"--delay=33333", "--window"}, nullptr, "own-window rate=30"},
+      {{"--window", "-delay", "0"}, nullptr, "own-window rate=1000"},
+      {{"--window", "--delay", "-5"}, nullptr, "own-window rate=1000"},
+      {{"--window", "--delay", "99999999999999999999999"}, nullptr, "own-window rate=1"},
+      {{"--window", "--fps", "--no-fps"}, nullptr, "own-window"},
+      {{"-no-fps", "-fps", "-window"}, nullptr, "own-window fps"},
+      {{"-display", ":5", "-root"}, nullptr, "root host-input mirrors=1 display=:5"},
+      {{"--display=host:0.1", "--window"}, nullptr, "own-window display=host:0.1"},
+      {{"-sync", "-root"}, nullptr, "root host-input mirrors=1 sync"},
+      {{"--sync", "--window"}, nullptr, "own-window sync"},
+      // Taken, without effect.
+      {{"-visual", "best", "-install", "-noinstall", "-mono", "-pair", "-window"}, nullptr,
+       "own-window"},
+      {{"--visual=0x21", "--root"}, nullptr, "root host-input mirrors=1"},
+      // "--" ends the options; the saver takes no operands.
+      {{"--root", "--"}, nullptr, "root host-input mirrors=1"},
+      {{"--"}, nullptr, "windows"},
+      {{"--"}, "0x42", "window 66"},
+      {{"--window", "--", "--fps"}, nullptr, "bad: unexpected argument '--fps'"},
+      {{"--", "/s"}, nullptr, "bad: unexpected argument '/s'"},
+      // Values that do not fit, and values missing.
+      {{"--window", "--delay", "fast"}, nullptr, "bad: not a delay in microseconds: 'fast'"},
+      {{"--window", "--delay", ""}, nullptr, "bad: not a delay in microseconds: ''"},
+      {{"--window", "--delay"}, nullptr, "bad: option '--delay' needs a value"},
+      {{"-window", "-geometry", "big"}, nullptr,
+       "bad: not a geometry: 'big' (give WxH or WxH+X+Y)"},
+      {{"--window", "--geometry"}, nullptr, "bad: option '--geometry' needs a value"},
+      {{"-root", "-display"}, nullptr, "bad: option '-display' needs a value"},
+      {{"--sync=1", "--root"}, nullptr, "bad: option '--sync=1' takes no value"},
+      {{"--root", "-s"}, nullptr, "bad: unknown option '-s'"},
+      {{"--root", "-syn"}, nullptr, "bad: unknown option '-syn'"},
+      {{"--windows"}, nullptr, "bad: unknown option '--windows'"},
+      // A Windows switch first: only what changes how it draws is taken
+      // out, and only when it is written as it should be.
+      {{"-s", "-sync"}, nullptr, "windows [-s] sync"},
+      {{"-s", "--delay", "20000", "-display", ":3", "--no-fps"}, nullptr,
+       "windows [-s] rate=50 display=:3"},
+      {{"/c", "-mono", "-visual", "gl"}, nullptr, "windows [/c]"},
+      {{"/p", "0x1a", "--delay=1000000"}, nullptr, "windows [/p] [0x1a] rate=1"},
+      {{"/s", "--delay", "fast"}, nullptr, "windows [/s] [--delay] [fast]"},
+      {{"/s", "--delay"}, nullptr, "windows [/s] [--delay]"},
+      {{"/s", "--window", "--geometry", "10x10"}, nullptr, "windows [/s] [--window] [--geometry] [10x10]"},
+      {{"/s", "--", "--fps", "--"}, nullptr, "windows [/s] [--fps] [--]"},
+      {{"-save", "-pair"}, nullptr, "windows [-save]"},
+      {{"-syn"}, nullptr, "windows [-syn]"},
+  };
+  for (const Row& row : rows) {
+    Args argv{"prog"};
+    argv.insert(argv.end(), row.args.begin(), row.args.end());
+    std::string line;
+    for (const std::string& a : row.args) line += a + " ";
+    EXPECT_EQ(Describe(ParseHackCommand(argv, row.env)), row.expected)
+        << line << "env=" << (row.env ? row.env : "(unset)");
+  }
+}
+
+// --delay is XScreenSaver's pause between frames; the pacing takes a rate.
+TEST(HackOptions, DelayBecomesTheRateThePacingAimsAt) {
+  const std::pair<int64_t, int32_t> rows[] = {
+      {33333, 30}, {33334, 30}, {20000, 50}, {10000, 100}, {1000, 1000}, {1, 1000},
+      {0, 1000},   {-1, 1000},  {1000000, 1}, {1500000, 1}, {2999999, 1}, {INT64_MAX, 1},
+      {40000, 25}, {66667, 15},
+  };
+  for (const auto& [delay, rate] : rows) EXPECT_EQ(FramesPerSecondForDelay(delay), rate) << delay;
+}
+
+TEST(HackOptions, GeometriesAsXProgramsTakeThem) {
+  const std::pair<const char*, const char*> good[] = {
+      {"640x480", "640x480"},         {"=640X480", "640x480"},     {"1x1+0+0", "1x1+0+0"},
+      {"300x200-0-0", "300x200-0-0"}, {"+10-20", "+10-20"},        {"5x6+1000000+3", "5x6+1000000+3"},
+  };
+  for (const auto& [text, expected] : good) {
+    HackCommand command;
+    EXPECT_TRUE(ParseGeometry(text, &command.geometry)) << text;
+    EXPECT_EQ(Describe(command), std::string("windows ") + expected) << text;
+  }
+  const char* const bad[] = {"",      "=",        "640",     "640x",   "x480",  "0x480",
+                             "640x0", "640x480+", "640x480+1", "+1",   "640x480+1+2+3",
+                             "10x10 ", "-1x5",    "1000001x5", "5x5+1+1000001", "5x5++1+1"};
+  for (const char* text : bad) {
+    WindowGeometry geometry;
+    geometry.width = 7;
+    EXPECT_FALSE(ParseGeometry(text, &geometry)) << text;
+    EXPECT_EQ(geometry.width, 7) << text;
+  }
+}
+
 // Every digit and both spellings of the prefix, the largest id, and numbers
 // that no 32-bit id holds, however they are written.
 TEST(HackOptions, WindowIdsInHexAndDecimal) {
@@ -164,9 +304,11 @@ TEST(HackOptions, HexWindowNumbersAfterWindowsSwitches) {
 
 TEST(HackOptions, UsageNamesEveryOptionOfBothGrammars) {
   const std::string usage = HackUsage("vorlash-saver");
-  for (const char* option : {"--root", "--window-id ID", "--fps", "--mirrors", "--no-mirrors",
-                             "--help", "--version", "XSCREENSAVER_WINDOW", "/s", "/p N", "/c [N]",
-                             "/a N", "settings.reg", "Exit status"}) {
+  for (const char* option :
+       {"--root", "--window ", "--geometry", "--window-id ID", "--delay USEC", "--fps", "--no-fps",
+        "--mirrors", "--no-mirrors", "--display D", "--sync", "--visual V", "--install",
+        "--noinstall", "--mono", "--pair", "--help", "--version", "  --  ", "XSCREENSAVER_WINDOW",
+        "/s", "/p N", "/c [N]", "/a N", "settings.reg", "Exit status", "SIGTERM, SIGHUP and SIGINT"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(HackVersion(), "vorlash-saver 1.0\n");

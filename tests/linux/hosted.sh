@@ -180,6 +180,11 @@ selected:	0
 programs:	GL: "Vorlash Saver"  $HOSTED_PROGRAM --root \\n\\
 
 EOF
+  # The saver's own dialog stored "no mirrors"; the panel's box, ticked
+  # (the command passes no --no-mirrors), is what the picture shows.
+  mkdir -p "$home/.config/vorlash-saver"
+  printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kelm\\Vorlash Saver]\n"UseMirrors"=dword:00000000\n' \
+    >"$home/.config/vorlash-saver/settings.reg"
   if [ ${#run_as[@]} -gt 0 ]; then chown -R "$user" "$home/.xscreensaver" "$home/.config"; fi
   as_user exec xscreensaver -no-splash -verbose >"$E2E_TMP/daemon.log" 2>&1 &
   DAEMON_PID=$!
@@ -201,6 +206,11 @@ case "$daemon" in
       expect_picture "under XScreenSaver (fade $fade)"
       import -window root "$E2E_TMP/hosted.png" 2>/dev/null
       [ -n "${HOSTED_SCREENSHOT:-}" ] && cp "$E2E_TMP/hosted.png" "$HOSTED_SCREENSHOT"
+      if [ "$fade" = True ]; then
+        value=$(best_symmetry root 0.3) &&
+          pass "the panel's ticked box rules over the stored setting: mirrored ($value)" ||
+          fail "with the panel's box ticked the picture is not mirrored ($value)"
+      fi
       saver_pid=$(hosted_pid)
 
       as_user xscreensaver-command -deactivate >/dev/null 2>&1

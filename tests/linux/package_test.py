@@ -96,8 +96,10 @@ def check_options(out_dir):
     help_text = run([program, "--help"])
     check(help_text.returncode == 0, "--help exits 0")
     help_options = set(re.findall(r"(?<![\w-])(--[a-z][a-z-]*|/[a-z])\b", help_text.stdout))
-    check({"--root", "--window-id", "--fps", "--no-mirrors", "/s", "/p", "/c", "/a"} <= help_options,
-          "--help names both grammars")
+    check({"--root", "--window", "--window-id", "--delay", "--fps", "--no-fps", "--no-mirrors",
+           "--display", "--sync", "--visual", "--install", "--mono", "--pair",
+           "/s", "/p", "/c", "/a"} <= help_options,
+          "--help names both grammars and the options every hack takes")
 
     man = os.path.join(root, "usr/share/man/man6/vorlash-saver.6.gz")
     rendered = run(["man", "--warnings", "-l", man], env=dict(os.environ, MANWIDTH="200", LC_ALL="C.UTF-8"))
@@ -137,6 +139,8 @@ def check_options(out_dir):
 
     passed = [c.get("arg") for c in tree.iter("command")]
     passed += [b.get(a) for b in tree.iter("boolean") for a in ("arg-set", "arg-unset") if b.get(a)]
+    passed += [n.get("arg").replace("%", value) for n in tree.iter("number")
+               for value in (n.get("low"), n.get("high"), n.get("default"))]
     passed += exec_line[1:]
     for arg in passed:
         accepted = run([program] + arg.split() + ["--version"])
