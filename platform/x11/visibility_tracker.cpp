@@ -54,14 +54,25 @@ std::optional<bool> VisibilityTracker::TakeChange() {
   return visible;
 }
 
+namespace {
+
+// What this client has asked the server to send it of the window.
+long EventsAskedOf(Display* display, Window window) {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(display, window, &attributes) ? attributes.your_event_mask : 0;
+}
+
+}  // namespace
+
 std::vector<Window> WatchAncestors(Display* display, Window parent,
                                    const std::vector<Window>& previous) {
   std::vector<Window> chain;
   XErrorTrap trap(display);
   for (Window window = parent; window != 0;) {
     // Watched before its parent is asked for, so that a move in between is
-    // reported.
-    XSelectInput(display, window, StructureNotifyMask);
+    // reported. Added to what this client already asks of the window (the
+    // keys of the saver's own top-level, say), not in place of it.
+    XSelectInput(display, window, EventsAskedOf(display, window) | StructureNotifyMask);
     Window root = 0, above = 0;
     Window* children = nullptr;
     unsigned int count = 0;
@@ -72,7 +83,9 @@ std::vector<Window> WatchAncestors(Display* display, Window parent,
     window = above;
   }
   for (Window old : previous) {
-    if (std::find(chain.begin(), chain.end(), old) == chain.end()) XSelectInput(display, old, 0);
+    if (std::find(chain.begin(), chain.end(), old) == chain.end()) {
+      XSelectInput(display, old, EventsAskedOf(display, old) & ~StructureNotifyMask);
+    }
   }
   trap.Failed();
   return chain;
