@@ -34,10 +34,13 @@ std::optional<Event> TranslateButton(const XButtonEvent& press) {
   }
 }
 
-std::optional<Event> TranslateFocusOut(const XFocusChangeEvent& focus) {
+std::optional<Event> TranslateFocusOut(const XFocusChangeEvent& focus, bool keyboardGrabbed) {
   // Grabs move the focus only for their duration, and pointer-root focus
   // follows the pointer; neither is a loss of activation.
   if (focus.mode == NotifyGrab || focus.mode == NotifyUngrab) return std::nullopt;
+  // While the saver's own grab holds the keyboard, focus that moves (as
+  // XWayland's window manager moves it) takes no key from the saver.
+  if (focus.mode == NotifyWhileGrabbed && keyboardGrabbed) return std::nullopt;
   if (focus.detail == NotifyInferior || focus.detail == NotifyPointer ||
       focus.detail == NotifyPointerRoot || focus.detail == NotifyDetailNone) {
     return std::nullopt;
@@ -48,7 +51,7 @@ std::optional<Event> TranslateFocusOut(const XFocusChangeEvent& focus) {
 }  // namespace
 
 std::optional<Event> TranslateEvent(const XEvent& event, Window saverWindow, KeySym keysym,
-                                    const TranslationAtoms& atoms) {
+                                    const TranslationAtoms& atoms, bool keyboardGrabbed) {
   if (saverWindow == 0 || event.xany.window != saverWindow) return std::nullopt;
   switch (event.type) {
     case KeyPress:
@@ -58,7 +61,7 @@ std::optional<Event> TranslateEvent(const XEvent& event, Window saverWindow, Key
     case MotionNotify:
       return Event{EventKind::PointerMoved};
     case FocusOut:
-      return TranslateFocusOut(event.xfocus);
+      return TranslateFocusOut(event.xfocus, keyboardGrabbed);
     case ClientMessage:
       if (event.xclient.message_type == atoms.wmProtocols && event.xclient.format == 32 &&
           static_cast<Atom>(event.xclient.data.l[0]) == atoms.wmDeleteWindow) {

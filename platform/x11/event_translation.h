@@ -16,7 +16,9 @@ struct TranslationAtoms {
 
 // keysym is the event's unshifted key symbol and counts for KeyPress only,
 // so that no display is needed here. Events of other windows are none.
+// keyboardGrabbed: the saver holds its own keyboard grab, so the keys come
+// to it wherever the focus goes meanwhile.
 std::optional<Event> TranslateEvent(const XEvent& event, Window saverWindow, KeySym keysym,
-                                    const TranslationAtoms& atoms);
+                                    const TranslationAtoms& atoms, bool keyboardGrabbed = false);
 
 }  // namespace vorlash

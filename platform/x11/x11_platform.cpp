@@ -491,6 +491,7 @@ void X11Platform::GrabInput() {
     if (keyboard && pointer) break;
     SleepNs(kGrabRetryNs);
   }
+  keyboardGrabbed_ = keyboard;
   XErrorTrap trap(display_);
   XSetInputFocus(display_, window, RevertToParent, CurrentTime);
   trap.Failed();
@@ -537,7 +538,7 @@ std::optional<Event> X11Platform::PollEvent() {
     }
     const KeySym keysym = event.type == KeyPress ? XLookupKeysym(&event.xkey, 0) : NoSymbol;
     const std::optional<Event> translated =
-        TranslateEvent(event, static_cast<Window>(window_), keysym, atoms);
+        TranslateEvent(event, static_cast<Window>(window_), keysym, atoms, keyboardGrabbed_);
     if (!translated) continue;
     if (translated->kind == EventKind::SurfaceGone) {
       // The parent took the window with it.
@@ -610,6 +611,7 @@ void X11Platform::DestroySurface() {
   live_ = false;
   visibility_->Stop();
   covers_.reset();
+  keyboardGrabbed_ = false;
   XUngrabKeyboard(display_, CurrentTime);
   XUngrabPointer(display_, CurrentTime);
   XUnmapWindow(display_, static_cast<Window>(window_));

@@ -116,6 +116,7 @@ class X11Platform : public Platform {
   bool cursorShown_ = true;
   bool terminationHandled_ = false;
   bool grabPending_ = false;   // a full-screen window grabs input after its first frame
+  bool keyboardGrabbed_ = false;  // the saver's own keyboard grab holds
   unsigned long parent_ = 0;   // the preview's parent, watched for its size
   bool parentIsRoot_ = false;  // the parent is the root window of its screen
   // What the last set-up step failed at and why, for the message on

@@ -153,12 +153,25 @@ start_fullscreen_at 320 240 && {
   expect_exit_zero "Escape after the remap"
 }
 
-# Losing the keyboard focus to another window is losing the activation.
+# Losing the keyboard focus to another window is losing the activation,
+# unless the saver's own grab keeps the keyboard: a focus that moves
+# meanwhile (XWayland's window manager moves it as the saver comes up)
+# takes no key from it.
 start_parent 0 0 50 50 0
 start_fullscreen_at 320 240 && {
+  wait_until 5 grabs_held
   xdotool windowfocus "$PARENT_ID"
-  expect_exit_zero "the focus going to another window"
+  frames_advance && pass "the focus moving while the saver holds the keyboard: keeps running" \
+    || fail "the focus moving while the saver holds the keyboard: closed"
+  xdotool key a
+  expect_exit_zero "key a after the focus moved under the grab"
 }
+if hold_grabs focus && start_fullscreen_at 320 240; then
+  released_grabs && frames_advance
+  xdotool windowfocus "$PARENT_ID"
+  expect_exit_zero "the focus going to another window without the grab"
+fi
+end_holding_grabs
 end_parent
 
 for button in 1 2 3; do

@@ -77,18 +77,25 @@ TEST(TranslateEvent, FocusIsLostButNotToGrabsOrPointerFocus) {
     int type;
     int mode;
     int detail;
+    bool keyboardGrabbed;  // the saver holds its own keyboard grab
     bool lost;
   };
   const FocusCase cases[] = {
-      {FocusOut, NotifyNormal, NotifyNonlinear, true},
-      {FocusOut, NotifyWhileGrabbed, NotifyAncestor, true},
-      {FocusIn, NotifyNormal, NotifyNonlinear, false},
-      {FocusOut, NotifyGrab, NotifyNonlinear, false},
-      {FocusOut, NotifyUngrab, NotifyNonlinear, false},
-      {FocusIn, NotifyGrab, NotifyAncestor, false},
-      {FocusOut, NotifyNormal, NotifyInferior, false},
-      {FocusOut, NotifyNormal, NotifyPointer, false},
-      {FocusOut, NotifyNormal, NotifyPointerRoot, false},
+      {FocusOut, NotifyNormal, NotifyNonlinear, false, true},
+      {FocusOut, NotifyNormal, NotifyNonlinear, true, true},
+      // Focus moved while a grab holds the keyboard: the saver's own grab
+      // keeps the keys; another client's grab ends, and the focus is gone.
+      {FocusOut, NotifyWhileGrabbed, NotifyAncestor, false, true},
+      {FocusOut, NotifyWhileGrabbed, NotifyNonlinear, true, false},
+      {FocusOut, NotifyWhileGrabbed, NotifyAncestor, true, false},
+      {FocusIn, NotifyNormal, NotifyNonlinear, false, false},
+      {FocusIn, NotifyWhileGrabbed, NotifyNonlinear, true, false},
+      {FocusOut, NotifyGrab, NotifyNonlinear, false, false},
+      {FocusOut, NotifyUngrab, NotifyNonlinear, false, false},
+      {FocusIn, NotifyGrab, NotifyAncestor, false, false},
+      {FocusOut, NotifyNormal, NotifyInferior, false, false},
+      {FocusOut, NotifyNormal, NotifyPointer, false, false},
+      {FocusOut, NotifyNormal, NotifyPointerRoot, false, false},
   };
   for (const FocusCase& c : cases) {
     XEvent event{};
@@ -96,8 +103,10 @@ TEST(TranslateEvent, FocusIsLostButNotToGrabsOrPointerFocus) {
     event.xfocus.window = kSaver;
     event.xfocus.mode = c.mode;
     event.xfocus.detail = c.detail;
-    const std::optional<Event> e = TranslateEvent(event, kSaver, NoSymbol, kAtoms);
-    EXPECT_EQ(e.has_value(), c.lost) << c.type << " " << c.mode << " " << c.detail;
+    const std::optional<Event> e =
+        TranslateEvent(event, kSaver, NoSymbol, kAtoms, c.keyboardGrabbed);
+    EXPECT_EQ(e.has_value(), c.lost)
+        << c.type << " " << c.mode << " " << c.detail << " grabbed " << c.keyboardGrabbed;
     if (e) {
       EXPECT_EQ(e->kind, EventKind::ActivationLost);
     }
