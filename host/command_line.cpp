@@ -35,7 +35,10 @@ int32_t ReadWindowNumber(const char* p) {
   return static_cast<int32_t>(value);
 }
 
-ParsedCommandLine ParseCommandLine(const std::string& commandLine, Platform& platform) {
+namespace {
+
+// platform: asked for the foreground window of a bare `/c`; null asks none.
+ParsedCommandLine Parse(const std::string& commandLine, Platform* platform) {
   ParsedCommandLine result{NoMode, kNoWindow};
   // c_str() ends in a zero, which stands for the end of the text below; an
   // embedded zero ends the text early, as it would for the system.
@@ -79,7 +82,7 @@ ParsedCommandLine ParseCommandLine(const std::string& commandLine, Platform& pla
       result.mode = Configure;
       const char* rest = SkipBlanksAndColons(p + 1);
       if (*rest == '\0') {
-        result.window = platform.ForegroundWindow();
+        if (platform != nullptr) result.window = platform->ForegroundWindow();
       } else {
         result.window = WindowFromNumber(ReadWindowNumber(rest));
       }
@@ -90,5 +93,13 @@ ParsedCommandLine ParseCommandLine(const std::string& commandLine, Platform& pla
   }
   return result;
 }
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::string& commandLine, Platform& platform) {
+  return Parse(commandLine, &platform);
+}
+
+RunMode ParseRunMode(const std::string& commandLine) { return Parse(commandLine, nullptr).mode; }
 
 }  // namespace vorlash

@@ -16,6 +16,10 @@ struct ParsedCommandLine {
 // the platform for the foreground window at this moment.
 ParsedCommandLine ParseCommandLine(const std::string& commandLine, Platform& platform);
 
+// The mode alone, by the same grammar, asking the platform nothing: `/c`
+// without a number is Configure with no window looked up.
+RunMode ParseRunMode(const std::string& commandLine);
+
 // The standard atoi reading, wrapping to 32 bits instead of overflowing.
 int32_t ReadWindowNumber(const char* text);
 

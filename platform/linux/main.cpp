@@ -1,4 +1,4 @@
-// vorlash-saver: the kaleidoscope screen saver for X11.
+// vorlash-saver: the kaleidoscope screen saver for X11 and Wayland.
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,6 +18,8 @@
 #include "platform/linux/hack_options.h"
 #include "platform/linux/settings/reg_file_settings_store.h"
 #include "platform/linux/termination_signal.h"
+#include "platform/linux/window_system.h"
+#include "platform/wayland/wayland_platform.h"
 #include "platform/x11/x11_platform.h"
 #include "render/fps_overlay.h"
 #include "resources/embedded_resources.h"
@@ -115,6 +117,24 @@ int Run(const vorlash::HackCommand& command, const char* programPath) {
     commandLine = vorlash::DecimalWindowNumbers(vorlash::JoinCommandLine(
         static_cast<int>(windowsArgv.size()), windowsArgv.data()));
   }
+  g_showFps = command.showFps;
+  g_targetFramesPerSecond = command.targetFramesPerSecond;
+  vorlash::RunOverrides overrides;
+  overrides.mirrors = command.mirrorsOverride;
+
+  // Why the compositor could not show the saver, told only when X11 cannot
+  // either.
+  std::string waylandCause;
+  if (vorlash::ChooseWindowSystem(command, commandLine, std::getenv("WAYLAND_DISPLAY"),
+                                  std::getenv("XSCREENSAVER_WINDOW")) ==
+      vorlash::WindowSystem::WaylandThenX11) {
+    vorlash::WaylandPlatform wayland(commandLine, settings);
+    if (wayland.Connect(&waylandCause)) {
+      vorlash::SaverMain(wayland, &CreateRenderer, overrides);
+      return vorlash::FailureReported() ? 1 : 0;
+    }
+  }
+
   vorlash::X11Platform platform(commandLine, settings);
   platform.SetSynchronous(command.synchronous);
   const std::string preview = QuotedProgram(programPath) + " /p ";
@@ -139,12 +159,12 @@ int Run(const vorlash::HackCommand& command, const char* programPath) {
       break;
   }
 
-  g_showFps = command.showFps;
-  g_targetFramesPerSecond = command.targetFramesPerSecond;
-  vorlash::RunOverrides overrides;
-  overrides.mirrors = command.mirrorsOverride;
   vorlash::SaverMain(platform, &CreateRenderer, overrides);
-  return vorlash::FailureReported() ? 1 : 0;
+  if (!vorlash::FailureReported()) return 0;
+  if (!waylandCause.empty()) {
+    std::fprintf(stderr, "vorlash-saver: no Wayland surface either (%s)\n", waylandCause.c_str());
+  }
+  return 1;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "platform/x11/egl_config.h"
 
-#include <cstring>
 #include <vector>
 
 #include <EGL/egl.h>
@@ -19,21 +18,6 @@ EGLint Attribute(EGLDisplay display, EGLConfig config, EGLint attribute) {
 }
 
 }  // namespace
-
-bool HasWord(const char* list, const char* word) {
-  if (list == nullptr) return false;
-  const size_t length = std::strlen(word);
-  for (const char* at = std::strstr(list, word); at != nullptr; at = std::strstr(at + 1, word)) {
-    const bool starts = at == list || at[-1] == ' ';
-    const bool ends = at[length] == '\0' || at[length] == ' ';
-    if (starts && ends) return true;
-  }
-  return false;
-}
-
-bool EglOffersDesktopGl(int major, int minor, const char* clientApis) {
-  return (major > 1 || (major == 1 && minor >= 4)) && HasWord(clientApis, "OpenGL");
-}
 
 void* OpenEglDisplay(Display* display, int screen) {
   // The X11 platform by name: a bare eglGetDisplay would have to guess

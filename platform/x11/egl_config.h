@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/linux/egl_words.h"
 #include "platform/x11/xlib.h"
 
 namespace vorlash {
@@ -41,14 +42,5 @@ struct EglConfigFacts {
 // accumulation or auxiliary buffers); -1 when none can.
 int RankEglConfigs(const std::vector<EglConfigFacts>& configs, const XVisualInfo* visuals,
                    int visualCount, VisualID preferred);
-
-// Whether EGL of this version, offering these client APIs (the
-// EGL_CLIENT_APIS string), can make a desktop OpenGL context: that needs
-// EGL 1.4.
-bool EglOffersDesktopGl(int major, int minor, const char* clientApis);
-
-// Whether the space-separated list (an extension or API string) holds the
-// word; a null list holds nothing.
-bool HasWord(const char* list, const char* word);
 
 }  // namespace vorlash

@@ -21,6 +21,7 @@
 #include "platform/x11/event_translation.h"
 #include "platform/x11/glx_visual.h"
 #include "platform/linux/failure_report.h"
+#include "platform/linux/gtk_dialog_call.h"
 #include "platform/linux/gtk_module.h"
 #include "platform/x11/monitor_covers.h"
 #include "platform/x11/own_window.h"
@@ -208,32 +209,7 @@ SettingsStore& X11Platform::Settings() { return settings_; }
 
 std::optional<bool> X11Platform::RunConfigDialog(NativeWindow owner, bool useMirrors,
                                                  const std::function<bool(bool)>& store) {
-  std::string why;
-  const VorlashGtkModule* gtk = LoadGtkModule(&why);
-  if (gtk == nullptr) {
-    ReportFailure("cannot show the configuration dialog", why);
-    return std::nullopt;
-  }
-  struct Context {
-    const std::function<bool(bool)>& store;
-    const SettingsStore& settings;
-  } context{store, settings_};
-  auto storeChoice = [](void* opaque, int choice, char* reason, size_t size) -> int {
-    const Context* c = static_cast<Context*>(opaque);
-    if (c->store(choice != 0)) return 1;
-    // The store says why itself: errno by now may be any later call's.
-    std::snprintf(reason, size, "%s", c->settings.LastFailure().c_str());
-    return 0;
-  };
-  int chosen = 0;
-  const int ended = gtk->runConfigDialog(static_cast<unsigned long>(owner), useMirrors ? 1 : 0,
-                                         storeChoice, &context, &chosen);
-  if (ended < 0) {
-    ReportFailure("cannot show the configuration dialog", NoDisplayCause());
-    return std::nullopt;
-  }
-  if (ended == 0) return std::nullopt;
-  return chosen != 0;
+  return RunGtkConfigDialog(owner, useMirrors, store, settings_, NoDisplayCause());
 }
 
 void X11Platform::ShowErrorBox(const char* text, const char* caption) {
