@@ -5,6 +5,11 @@
 # The headless backend has no seat, so the key that closes the saver goes
 # through Weston's X11 backend, whose seat takes its input from this
 # script's X server (xdotool).
+#
+# Weston 10's pixman renderer shows EGL clients wrongly here (Mesa's own
+# es2gears_wayland as a white square, the saver with yellow patches where
+# it is brightest), its GL renderer shows them right, as sway does: with
+# pixman the checks are that the saver covers the desktop, draws and stays.
 . "$(dirname "$0")/compositor.sh"
 
 # weston_shot FILE: what the headless output shows.
