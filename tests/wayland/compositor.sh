@@ -70,6 +70,9 @@ as_user() {
   if [ "$1" = exec ]; then how=(exec); shift; fi
   local vars=(HOME="$USER_HOME" XDG_CONFIG_HOME="$USER_HOME/.config" XDG_RUNTIME_DIR="$RUNTIME"
               PATH=/usr/bin:/bin NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory)
+  # The sanitizer build's settings reach the saver too.
+  [ -n "${ASAN_OPTIONS:-}" ] && vars+=(ASAN_OPTIONS="$ASAN_OPTIONS")
+  [ -n "${UBSAN_OPTIONS:-}" ] && vars+=(UBSAN_OPTIONS="$UBSAN_OPTIONS")
   [ -n "$WL_DISPLAY" ] && vars+=(WAYLAND_DISPLAY="$WL_DISPLAY")
   [ -n "$SWAY_SOCK" ] && vars+=(SWAYSOCK="$SWAY_SOCK")
   "${how[@]}" "${run_as[@]}" env -i "${vars[@]}" "$@"
