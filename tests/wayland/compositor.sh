@@ -48,7 +48,9 @@ if [ "$(id -u)" -eq 0 ]; then
       useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
   ) 9>/run/lock/vorlash-hosted-user.lock
   id -u "$user" >/dev/null 2>&1 || { echo "could not make user $user" >&2; exit 1; }
-  run_as=(runuser -u "$user" --)
+  # setpriv, not runuser: it execs the program itself, so that a pid the
+  # tests hold is the program's, and killing it leaves nothing behind.
+  run_as=(setpriv --reuid="$user" --regid="$user" --init-groups --)
   chmod 755 "$E2E_TMP"
 fi
 USER_HOME="$E2E_TMP/user"
@@ -64,7 +66,7 @@ fi
 
 # as_user [exec] COMMAND...: as the compositor's user, in a clean
 # environment with the compositor's variables; `as_user exec ... &` makes $!
-# that process. Put `env -u NAME NAME=VALUE ...` first to change them.
+# that process itself. Put `env -u NAME NAME=VALUE ...` first to change them.
 as_user() {
   local how=()
   if [ "$1" = exec ]; then how=(exec); shift; fi

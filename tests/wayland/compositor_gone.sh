@@ -8,15 +8,9 @@ for signal in KILL TERM; do
   start_sway
   start_native_at 320 240 || { end_compositor; continue; }
   frames_advance HEADLESS-1
-  # The compositor itself, not runuser, which would only pass TERM on.
-  compositor=$(pgrep -P "$COMPOSITOR_PID" -x sway)
-  if [ -z "$compositor" ]; then
-    fail "no sway process under $COMPOSITOR_PID"
-  else
-    kill -"$signal" "$compositor"
-    expect_exit_zero "sway ended by SIG$signal"
-    expect_quiet_stderr "sway ended by SIG$signal"
-  fi
+  kill -"$signal" "$COMPOSITOR_PID"
+  expect_exit_zero "sway ended by SIG$signal"
+  expect_quiet_stderr "sway ended by SIG$signal"
   end_compositor
 done
 

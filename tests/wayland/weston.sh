@@ -58,8 +58,7 @@ for renderer in pixman gl; do
   for _ in 1 2 3; do frames_advance && kept=$((kept + 1)); done
   [ "$kept" = 3 ] && pass "Weston ($renderer): /s stays while nothing happens" \
     || fail "Weston ($renderer): /s stopped: $(saver_stderr)"
-  compositor=$(pgrep -P "$COMPOSITOR_PID" -x weston)
-  [ -n "$compositor" ] && kill -TERM "$compositor"
+  kill -TERM "$COMPOSITOR_PID"
   expect_exit_zero "Weston ($renderer) ending under the saver"
   expect_quiet_stderr "Weston ($renderer) ending under the saver"
   end_compositor
