@@ -12,7 +12,7 @@ expect_failure() {
   else
     fail "$1: exit code $SAVER_RC"
   fi
-  if grep -q "RegisterClass() failed.*(DISPLAY is not set)" "$E2E_TMP/saver.err" &&
+  if grep -q "cannot open the X display (DISPLAY is not set)" "$E2E_TMP/saver.err" &&
      grep -q "no Wayland surface either (.*$2" "$E2E_TMP/saver.err"; then
     pass "$1: both causes on standard error"
   else
