@@ -1,11 +1,10 @@
 #include "platform/win32/win32_platform.h"
 
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/win32/config_dialog.h"
 #include "platform/win32/surface_messages.h"
 #include "platform/win32/system_gl.h"
+#include "platform/win32/test_seams.h"
 
 namespace vorlash::win32 {
 
@@ -13,13 +12,6 @@ namespace {
 
 constexpr char kWindowClass[] = "OpenGL";
 constexpr char kWindowTitle[] = "SaverWindow";
-
-// For the tests: VORLASH_TEST_PIXEL_FORMAT=none or =refused makes choosing or
-// setting the pixel format fail as a system without a fitting one would.
-bool ForcedPixelFormatFailure(const char* which) {
-  const char* forced = std::getenv("VORLASH_TEST_PIXEL_FORMAT");
-  return forced != nullptr && std::strcmp(forced, which) == 0;
-}
 
 }  // namespace
 
@@ -115,9 +107,9 @@ GlSetup Win32Platform::CreateGl() {
   if (window_ == nullptr) return GlSetup::NoPixelFormat;
   dc_ = GetDC(window_);
   const PIXELFORMATDESCRIPTOR descriptor = SaverPixelFormat();
-  const int format = ForcedPixelFormatFailure("none") ? 0 : ChoosePixelFormat(dc_, &descriptor);
+  const int format = PixelFormatFailsForTest("none") ? 0 : ChoosePixelFormat(dc_, &descriptor);
   if (format == 0) return GlSetup::NoPixelFormat;
-  if (ForcedPixelFormatFailure("refused") || !SetPixelFormat(dc_, format, &descriptor)) {
+  if (PixelFormatFailsForTest("refused") || !SetPixelFormat(dc_, format, &descriptor)) {
     return GlSetup::PixelFormatRefused;
   }
   context_ = wglCreateContext(dc_);

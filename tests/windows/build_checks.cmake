@@ -1,7 +1,7 @@
 # Checks of the built vorlash.scr: what it imports, against the allowlist
 # with each function's first Windows version; its manifest, version
-# information and icons; that it is stripped; and, under Wine, that its GL
-# comes from the system folder.
+# information and icons; that it is stripped; that no test switch ships in
+# it; and, under Wine, that its GL comes from the system folder.
 # Included by tests/windows/CMakeLists.txt.
 find_program(VORLASH_PYTHON3 python3 REQUIRED)
 set(_checks ${CMAKE_CURRENT_LIST_DIR})
@@ -29,7 +29,12 @@ add_test(NAME windows_icon_file
           --icon ${PROJECT_SOURCE_DIR}/resources/vorlash.ico)
 add_test(NAME windows_stripped
   COMMAND ${VORLASH_PYTHON3} ${_checks}/check_resources.py --stripped $<TARGET_FILE:vorlash_scr>)
+# The failure seams exist in the test build only.
+add_test(NAME windows_no_test_switches
+  COMMAND ${VORLASH_PYTHON3} ${_checks}/no_test_switches.py
+          $<TARGET_FILE:vorlash_scr> $<TARGET_FILE:vorlash_test_scr>)
 set_tests_properties(windows_imports windows_resources windows_icon_file windows_stripped
+                     windows_no_test_switches
   PROPERTIES LABELS windows)
 
 add_test(NAME wine_system_gl

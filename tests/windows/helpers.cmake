@@ -3,6 +3,13 @@
 # password libraries. Included by platform/win32/CMakeLists.txt.
 set(_helpers ${CMAKE_CURRENT_LIST_DIR})
 
+# The saver with its test seams (VORLASH_TEST_PIXEL_FORMAT,
+# VORLASH_TEST_MISSING_RESOURCES), for the cases that make the system fail;
+# the shipped vorlash.scr has none.
+vorlash_add_saver(vorlash_test_scr ${_helpers}/test_seams.cpp)
+set_target_properties(vorlash_test_scr PROPERTIES OUTPUT_NAME vorlash-test SUFFIX .scr
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/windows-e2e)
+
 add_executable(vorlash_preview_host ${_helpers}/preview_host.c)
 set_target_properties(vorlash_preview_host PROPERTIES OUTPUT_NAME preview_host
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/windows-e2e)
@@ -23,12 +30,12 @@ set_target_properties(vorlash_password_stub PROPERTIES OUTPUT_NAME PASSWORD SUFF
 set_target_properties(vorlash_mpr_stub PROPERTIES OUTPUT_NAME MPR SUFFIX .DLL)
 
 add_custom_target(vorlash_windows_e2e_helpers
-  DEPENDS vorlash_preview_host vorlash_password_stub vorlash_mpr_stub)
+  DEPENDS vorlash_preview_host vorlash_password_stub vorlash_mpr_stub vorlash_test_scr)
 
 # The Win32 layer's own tests, run under Wine in this folder.
 include(${PROJECT_SOURCE_DIR}/cmake/WinGTest.cmake)
 add_executable(win32_layer_tests ${_helpers}/win32_layer_test.cpp
-  ${_helpers}/layer_test_resources.rc)
+  ${_helpers}/test_seams.cpp ${_helpers}/layer_test_resources.rc)
 target_link_libraries(win32_layer_tests PRIVATE vorlash_win32 vorlash_render
   GTest::gtest GTest::gtest_main)
 # A real library beside the test, which only the search path would find.
