@@ -16,6 +16,11 @@ struct ConfigDialogState {
   bool useMirrors;
 };
 
+// Where a window of `size` goes to sit centred over `over`, moved as little
+// as needed to lie inside `bounds` (its top-left corner inside, when it is
+// larger).
+POINT CentredOrigin(SIZE size, const RECT& over, const RECT& bounds);
+
 INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Modal over owner; the choice after OK, nothing after Cancel or when the

@@ -337,6 +337,67 @@ TEST(ConfigDialog, ShowsTheSettingAndAnswersOkWithTheBoxOrCancelWithNothing) {
   g_script = nullptr;
 }
 
+TEST(ConfigDialog, CentredOriginStaysInsideTheBounds) {
+  struct Row {
+    SIZE size;
+    RECT over;
+    RECT bounds;
+    POINT at;
+  };
+  const Row rows[] = {
+      {{100, 50}, {0, 0, 800, 600}, {0, 0, 800, 600}, {350, 275}},
+      {{100, 50}, {100, 100, 400, 300}, {0, 0, 800, 600}, {200, 175}},
+      // An owner at the edge, or past it: as close as the screen allows.
+      {{100, 50}, {700, 500, 900, 700}, {0, 0, 800, 600}, {700, 550}},
+      {{100, 50}, {-300, -300, -100, -100}, {0, 0, 800, 600}, {0, 0}},
+      // Larger than the screen: its top-left corner on it.
+      {{1000, 700}, {0, 0, 800, 600}, {0, 0, 800, 600}, {0, 0}},
+      // A monitor left of the primary.
+      {{100, 50}, {-1024, 0, 0, 768}, {-1024, 0, 800, 768}, {-562, 359}},
+  };
+  for (const Row& row : rows) {
+    const POINT at = CentredOrigin(row.size, row.over, row.bounds);
+    EXPECT_EQ(at.x, row.at.x) << row.over.left << "," << row.over.top;
+    EXPECT_EQ(at.y, row.at.y) << row.over.left << "," << row.over.top;
+  }
+}
+
+RECT g_dialogRect{0, 0, 0, 0};
+
+void CALLBACK CancelDialogWhereItIs(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = FindWindowA(nullptr, "Config dialog");
+  if (dialog == nullptr) return;
+  KillTimer(nullptr, timer);
+  GetWindowRect(dialog, &g_dialogRect);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+}
+
+POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// The resource places it at (0, 0): over the owner's caption, or in the
+// screen's corner without one.
+TEST(ConfigDialog, OpensCentredOnItsOwnerOrOnTheScreen) {
+  HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 120, 90,
+                               460, 340, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(owner, nullptr);
+  RECT ownerRect;
+  GetWindowRect(owner, &ownerRect);
+  RECT work;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  for (HWND over : {owner, static_cast<HWND>(nullptr)}) {
+    g_dialogRect = RECT{0, 0, 0, 0};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, &CancelDialogWhereItIs);
+    RunConfigDialog(GetModuleHandleA(nullptr), over, true);
+    KillTimer(nullptr, timer);
+    const POINT want = Centre(over != nullptr ? ownerRect : work);
+    const POINT got = Centre(g_dialogRect);
+    EXPECT_LE(std::abs(got.x - want.x), 1) << (over ? "owner" : "screen");
+    EXPECT_LE(std::abs(got.y - want.y), 1) << (over ? "owner" : "screen");
+    EXPECT_GT(g_dialogRect.right - g_dialogRect.left, 0);
+  }
+  DestroyWindow(owner);
+}
+
 // The answers drivers give for a function they lack are no address to call.
 TEST(SystemGl, AnswersThatStandForNoFunctionAreNull) {
   for (const intptr_t none : {-1, 0, 1, 2, 3}) {
