@@ -4,8 +4,10 @@
 #pragma once
 
 #include <deque>
+#include <vector>
 
 #include "platform/platform.h"
+#include "platform/win32/monitor_covers.h"
 #include "platform/win32/password_services.h"
 #include "platform/win32/registry_store.h"
 #include "platform/win32/win32_headers.h"
@@ -50,19 +52,34 @@ class Win32Platform : public Platform {
   PasswordCheck* PasswordCheckOrNull() override;
   PasswordChange* PasswordChangeOrNull() override { return &passwordChange_; }
 
-  // The saver's window while it exists; for the layer's tests.
+  // The saver's window while it exists, and the black windows over the
+  // other monitors in full screen; for the layer's tests.
   HWND SurfaceWindow() const { return window_; }
+  const std::vector<HWND>& CoverWindows() const { return covers_; }
+  // Where the full-screen surface learns the monitors; the system's unless
+  // a test says otherwise.
+  void SetMonitorSource(MonitorSource source) { monitors_ = source; }
 
  private:
   static LRESULT CALLBACK SurfaceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK CoverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool cover);
   void ApplyCursor() const;
+  void CreateCovers();
+  void DestroyCovers();
+  // Queues a VisibilityChanged when whether the preview can be seen changed.
+  void NoteVisibility();
 
   HINSTANCE instance_;
   int showCommand_;
   RegistryStore registry_;
   bool classRegistered_ = false;
+  bool coverClassRegistered_ = false;
   HWND window_ = nullptr;
+  HWND previewParent_ = nullptr;
+  std::vector<HWND> covers_;
+  MonitorSource monitors_ = &SystemMonitors;
+  bool visible_ = true;  // as last told to the host
   bool fullScreen_ = false;
   bool destroying_ = false;  // inside DestroySurface
   bool errorBoxUp_ = false;   // inside ShowErrorBox

@@ -16,6 +16,14 @@ set_target_properties(vorlash_preview_host PROPERTIES OUTPUT_NAME preview_host
 target_link_options(vorlash_preview_host PRIVATE -static -static-libgcc)
 target_link_libraries(vorlash_preview_host PRIVATE user32 gdi32)
 
+# Looks at windows the way a user or the display settings would: Z order,
+# styles, the desktop's number, a parent that can be hidden or minimised.
+add_executable(vorlash_window_probe ${_helpers}/window_probe.c)
+set_target_properties(vorlash_window_probe PROPERTIES OUTPUT_NAME window_probe
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/windows-e2e)
+target_link_options(vorlash_window_probe PRIVATE -static -static-libgcc)
+target_link_libraries(vorlash_window_probe PRIVATE user32 gdi32)
+
 add_library(vorlash_stub_log STATIC ${_helpers}/stub_log.c)
 
 foreach(stub password mpr)
@@ -30,7 +38,8 @@ set_target_properties(vorlash_password_stub PROPERTIES OUTPUT_NAME PASSWORD SUFF
 set_target_properties(vorlash_mpr_stub PROPERTIES OUTPUT_NAME MPR SUFFIX .DLL)
 
 add_custom_target(vorlash_windows_e2e_helpers
-  DEPENDS vorlash_preview_host vorlash_password_stub vorlash_mpr_stub vorlash_test_scr)
+  DEPENDS vorlash_preview_host vorlash_window_probe vorlash_password_stub vorlash_mpr_stub
+          vorlash_test_scr)
 
 # The Win32 layer's own tests, run under Wine in this folder.
 include(${PROJECT_SOURCE_DIR}/cmake/WinGTest.cmake)

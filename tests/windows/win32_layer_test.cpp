@@ -9,6 +9,7 @@
 
 #include "platform/win32/config_dialog.h"
 #include "platform/win32/module_resources.h"
+#include "platform/win32/monitor_covers.h"
 #include "platform/win32/password_services.h"
 #include "platform/win32/registry_store.h"
 #include "platform/win32/surface_messages.h"
@@ -142,11 +143,17 @@ class SurfaceTest : public ::testing::Test {
   HWND parent = nullptr;
 };
 
+bool HasExStyle(HWND window, LONG style) {
+  return (GetWindowLongA(window, GWL_EXSTYLE) & style) == style;
+}
+
 TEST_F(SurfaceTest, FullScreenCoversTheScreenAndRefusesTheSystemsCommands) {
   ASSERT_EQ(platform.CreateSurface(SurfaceKind::FullScreen, kNoWindow), SurfaceSetup::Created);
   HWND window = platform.SurfaceWindow();
   EXPECT_EQ(platform.Size().width, GetSystemMetrics(SM_CXSCREEN));
   EXPECT_EQ(platform.Size().height, GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_TRUE(HasExStyle(window, WS_EX_TOPMOST | WS_EX_TOOLWINDOW))
+      << "above always-on-top windows, no taskbar entry";
   PollAll();
 
   EXPECT_EQ(SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
@@ -215,6 +222,230 @@ TEST_F(SurfaceTest, APreviewGoesWithItsParent) {
 TEST_F(SurfaceTest, NoParentNoPreview) {
   EXPECT_EQ(platform.CreateSurface(SurfaceKind::Preview, kNoWindow), SurfaceSetup::Failed);
   EXPECT_EQ(platform.CreateGl(), GlSetup::NoPixelFormat);
+}
+
+// A child of the desktop would be a full-screen window that no input closes.
+TEST_F(SurfaceTest, NoPreviewOnTheDesktop) {
+  EXPECT_EQ(platform.CreateSurface(SurfaceKind::Preview,
+                                   reinterpret_cast<NativeWindow>(GetDesktopWindow())),
+            SurfaceSetup::Failed);
+  EXPECT_EQ(platform.SurfaceWindow(), nullptr);
+}
+
+TEST_F(SurfaceTest, AHugeParentIsTakenAtMost16384PixelsASide) {
+  // A pop-up without a frame, which the system lets be this wide.
+  parent = CreateWindowExA(0, "STATIC", "huge", WS_POPUP, 0, 0, 40000, 10, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(parent, nullptr);
+  RECT outer;
+  GetWindowRect(parent, &outer);
+  ASSERT_EQ(outer.right - outer.left, 40000);
+  ASSERT_EQ(platform.CreateSurface(SurfaceKind::Preview, reinterpret_cast<NativeWindow>(parent)),
+            SurfaceSetup::Created);
+  EXPECT_EQ(platform.Size().width, 16384);
+  EXPECT_EQ(platform.Size().height, 10);
+  RECT child;
+  GetWindowRect(platform.SurfaceWindow(), &child);
+  EXPECT_EQ(child.right - child.left, 16384);
+}
+
+std::vector<bool> VisibilityChanges(const std::vector<Event>& events) {
+  std::vector<bool> changes;
+  for (const Event& e : events) {
+    if (e.kind == EventKind::VisibilityChanged) changes.push_back(e.visible);
+  }
+  return changes;
+}
+
+// The parent a display settings dialog would give: a control inside a
+// framed window, which the user may minimise.
+TEST_F(SurfaceTest, APreviewSaysWhenItCanBeSeenOnlyWhenThatChanges) {
+  HWND frame = MakeParent();
+  HWND control = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 10, 10, 152, 112, frame,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(control, nullptr);
+  ASSERT_EQ(platform.CreateSurface(SurfaceKind::Preview, reinterpret_cast<NativeWindow>(control)),
+            SurfaceSetup::Created);
+  EXPECT_EQ(VisibilityChanges(PollAll()), std::vector<bool>{}) << "seen from the start";
+  struct Step {
+    HWND window;
+    int show;
+    std::vector<bool> changes;
+  };
+  const Step steps[] = {
+      {frame, SW_HIDE, {false}},     {frame, SW_HIDE, {}},   {frame, SW_SHOW, {true}},
+      {frame, SW_MINIMIZE, {false}}, {frame, SW_RESTORE, {true}},
+      {control, SW_HIDE, {false}},   {control, SW_SHOW, {true}},
+      {platform.SurfaceWindow(), SW_HIDE, {false}},
+  };
+  for (const Step& step : steps) {
+    ShowWindow(step.window, step.show);
+    EXPECT_EQ(VisibilityChanges(PollAll()), step.changes)
+        << (step.window == frame ? "frame " : "control or child ") << step.show;
+    EXPECT_EQ(VisibilityChanges(PollAll()), std::vector<bool>{}) << "said once";
+  }
+}
+
+TEST_F(SurfaceTest, APreviewOfAParentNeverShownStartsUnseen) {
+  parent = CreateWindowExA(0, "STATIC", "hidden", WS_OVERLAPPEDWINDOW, 10, 10, 200, 150, nullptr,
+                           nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_EQ(platform.CreateSurface(SurfaceKind::Preview, reinterpret_cast<NativeWindow>(parent)),
+            SurfaceSetup::Created);
+  EXPECT_EQ(VisibilityChanges(PollAll()), std::vector<bool>{false});
+}
+
+TEST(MonitorCovers, EveryMonitorBesideThePrimaryOnce) {
+  const RECT primary{0, 0, 800, 600};
+  const std::vector<MonitorArea> monitors = {
+      {{0, 0, 800, 600}, true},         // the primary itself
+      {{800, 0, 1440, 480}, false},     // beside it
+      {{-1024, -100, 0, 668}, false},   // left of it, higher up
+      {{0, 0, 400, 300}, false},        // a mirror of part of the primary
+      {{800, 0, 1440, 480}, false},     // the same monitor again
+      {{1440, 0, 1440, 480}, false},    // no pixels
+      {{700, 500, 1000, 800}, false},   // over the primary's corner
+      {{0, 600, 800, 1200}, true},      // said to be primary: the saver's own
+  };
+  const std::vector<RECT> covers = CoverRects(monitors, primary);
+  const RECT expected[] = {{800, 0, 1440, 480}, {-1024, -100, 0, 668}, {700, 500, 1000, 800}};
+  ASSERT_EQ(covers.size(), 3u);
+  for (size_t i = 0; i < covers.size(); ++i) {
+    EXPECT_TRUE(EqualRect(&covers[i], &expected[i])) << i;
+  }
+  EXPECT_TRUE(CoverRects({}, primary).empty()) << "no monitor calls: no covers";
+  EXPECT_TRUE(CoverRects({{primary, true}}, primary).empty());
+}
+
+std::vector<MonitorArea> TwoMonitorsBeside() {
+  const LONG w = GetSystemMetrics(SM_CXSCREEN);
+  const LONG h = GetSystemMetrics(SM_CYSCREEN);
+  return {{{0, 0, w, h}, true}, {{w, 0, w + 320, 240}, false}, {{-200, 0, 0, 100}, false}};
+}
+
+bool BelowInZOrder(HWND lower, HWND upper) {
+  for (HWND w = GetWindow(upper, GW_HWNDNEXT); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (w == lower) return true;
+  }
+  return false;
+}
+
+TEST_F(SurfaceTest, FullScreenCoversTheOtherMonitorsInBlackBelowItself) {
+  platform.SetMonitorSource(&TwoMonitorsBeside);
+  ASSERT_EQ(platform.CreateSurface(SurfaceKind::FullScreen, kNoWindow), SurfaceSetup::Created);
+  HWND window = platform.SurfaceWindow();
+  const std::vector<HWND> covers = platform.CoverWindows();
+  ASSERT_EQ(covers.size(), 2u);
+  const std::vector<MonitorArea> monitors = TwoMonitorsBeside();
+  for (size_t i = 0; i < covers.size(); ++i) {
+    RECT rect;
+    GetWindowRect(covers[i], &rect);
+    EXPECT_TRUE(EqualRect(&rect, &monitors[i + 1].rect)) << i;
+    EXPECT_TRUE(IsWindowVisible(covers[i]));
+    EXPECT_TRUE(HasExStyle(covers[i], WS_EX_TOPMOST | WS_EX_TOOLWINDOW));
+    EXPECT_EQ(reinterpret_cast<HGDIOBJ>(GetClassLongPtrA(covers[i], GCLP_HBRBACKGROUND)),
+              GetStockObject(BLACK_BRUSH));
+    EXPECT_TRUE(BelowInZOrder(covers[i], window)) << i;
+    EXPECT_NE(GetActiveWindow(), covers[i]) << "the saver's window keeps the activation";
+  }
+  PollAll();
+
+  // Input on a cover is the saver's: the same events, so the same rules.
+  HWND cover = covers[0];
+  EXPECT_EQ(SendMessageA(cover, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(window),
+                         MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+            MA_NOACTIVATE);
+  SendMessageA(cover, WM_KEYDOWN, 'A', 0);
+  SendMessageA(cover, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  SendMessageA(cover, WM_MOUSEMOVE, 0, 0);
+  SendMessageA(cover, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_EQ(SendMessageA(cover, WM_SYSCOMMAND, SC_CLOSE, 0), 0) << "refused";
+  const std::vector<Event> events = PollAll();
+  std::vector<EventKind> kinds;
+  for (const Event& e : events) kinds.push_back(e.kind);
+  EXPECT_EQ(kinds, (std::vector<EventKind>{EventKind::KeyPressed, EventKind::ButtonPressed,
+                                           EventKind::PointerMoved, EventKind::ActivationLost,
+                                           EventKind::CloseRequested}));
+  platform.ShowCursor(false);
+  SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+  SendMessageA(cover, WM_SETCURSOR, reinterpret_cast<WPARAM>(cover), HTCLIENT);
+  EXPECT_EQ(GetCursor(), nullptr) << "no cursor over a cover either";
+
+  platform.DestroySurface();
+  for (HWND c : covers) EXPECT_FALSE(IsWindow(c));
+  EXPECT_TRUE(platform.CoverWindows().empty());
+  const std::vector<Event> after = PollAll();
+  ASSERT_EQ(after.size(), 1u) << "the covers' going says nothing";
+  EXPECT_EQ(after[0].kind, EventKind::Quit);
+}
+
+TEST_F(SurfaceTest, APreviewIsNoTopmostWindowAndHasNoCovers) {
+  platform.SetMonitorSource(&TwoMonitorsBeside);
+  ASSERT_EQ(platform.CreateSurface(SurfaceKind::Preview,
+                                   reinterpret_cast<NativeWindow>(MakeParent())),
+            SurfaceSetup::Created);
+  EXPECT_TRUE(platform.CoverWindows().empty());
+  EXPECT_FALSE(HasExStyle(platform.SurfaceWindow(), WS_EX_TOPMOST));
+}
+
+// The error box, run modally; timers play the world around it.
+HWND g_doomedParent = nullptr;
+bool g_boxStuck = false;
+HWND g_underTheBox = nullptr;
+bool g_boxAbove = false;
+
+void CALLBACK DestroyParentUnderTheBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  if (FindWindowA("#32770", "Error") == nullptr) return;
+  KillTimer(nullptr, timer);
+  DestroyWindow(g_doomedParent);
+}
+
+// Ends a box that stayed, so that the test fails instead of waiting forever.
+void CALLBACK EndStuckBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND box = FindWindowA("#32770", "Error");
+  if (box == nullptr) return;
+  KillTimer(nullptr, timer);
+  g_boxStuck = true;
+  EndDialog(box, IDOK);
+}
+
+void CALLBACK AnswerBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND box = FindWindowA("#32770", "Error");
+  if (box == nullptr) return;
+  KillTimer(nullptr, timer);
+  g_boxAbove = BelowInZOrder(g_underTheBox, box);
+  EndDialog(box, IDOK);
+}
+
+TEST_F(SurfaceTest, APreviewsErrorBoxGoesWithTheParent) {
+  ASSERT_EQ(platform.CreateSurface(SurfaceKind::Preview,
+                                   reinterpret_cast<NativeWindow>(MakeParent())),
+            SurfaceSetup::Created);
+  PollAll();
+  g_doomedParent = parent;
+  g_boxStuck = false;
+  const UINT_PTR doom = SetTimer(nullptr, 0, 50, &DestroyParentUnderTheBox);
+  const UINT_PTR stuck = SetTimer(nullptr, 0, 10000, &EndStuckBox);
+  platform.ShowErrorBox("SetPixelFormat() failed:  Cannot set format specified.", "Error");
+  KillTimer(nullptr, doom);
+  KillTimer(nullptr, stuck);
+  EXPECT_FALSE(g_boxStuck) << "the box stayed after its parent went";
+  EXPECT_FALSE(IsWindow(parent));
+  parent = nullptr;
+  const std::vector<Event> events = PollAll();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().kind, EventKind::Quit) << "the loop's end, after the box";
+}
+
+TEST_F(SurfaceTest, AFullScreenErrorBoxIsAboveTheTopmostWindow) {
+  ASSERT_EQ(platform.CreateSurface(SurfaceKind::FullScreen, kNoWindow), SurfaceSetup::Created);
+  g_underTheBox = platform.SurfaceWindow();
+  g_boxAbove = false;
+  const UINT_PTR answer = SetTimer(nullptr, 0, 50, &AnswerBox);
+  platform.ShowErrorBox("ChoosePixelFormat() failed:  Cannot find a suitable pixel format.",
+                        "Error");
+  KillTimer(nullptr, answer);
+  EXPECT_TRUE(g_boxAbove) << "the user could not answer it";
+  EXPECT_TRUE(IsWindow(platform.SurfaceWindow())) << "the box does not close the window";
 }
 
 TEST_F(SurfaceTest, PollingTranslatesKeysIntoCharacters) {
