@@ -6,15 +6,11 @@
 #include <EGL/eglext.h>
 #include <wayland-client-core.h>
 
+#include "platform/linux/egl_display.h"
 #include "platform/linux/egl_words.h"
 
 namespace vorlash {
 namespace {
-
-EGLint Attribute(EGLDisplay display, EGLConfig config, EGLint attribute) {
-  EGLint value = 0;
-  return eglGetConfigAttrib(display, config, attribute, &value) ? value : 0;
-}
 
 EGLDisplay PlatformDisplay(wl_display* display) {
   // The Wayland platform by name where EGL can be told it; a bare
@@ -86,30 +82,21 @@ void* OpenWaylandEgl(wl_display* display, std::string* why) {
   return egl;
 }
 
-void CloseWaylandEgl(void* eglDisplay) {
-  if (eglDisplay == nullptr) return;
-  eglTerminate(static_cast<EGLDisplay>(eglDisplay));
-  eglReleaseThread();
-}
-
 void* ChooseWaylandEglConfig(void* eglDisplay) {
   auto egl = static_cast<EGLDisplay>(eglDisplay);
-  EGLint count = 0;
-  if (!eglGetConfigs(egl, nullptr, 0, &count) || count <= 0) return nullptr;
-  std::vector<EGLConfig> configs(static_cast<size_t>(count));
-  if (!eglGetConfigs(egl, configs.data(), count, &count)) return nullptr;
-  configs.resize(static_cast<size_t>(count));
+  const std::vector<EGLConfig> configs = EglConfigs(egl);
+  if (configs.empty()) return nullptr;
   std::vector<WaylandEglConfigFacts> facts(configs.size());
   for (size_t i = 0; i < configs.size(); ++i) {
-    facts[i].surfaceType = Attribute(egl, configs[i], EGL_SURFACE_TYPE);
-    facts[i].renderableType = Attribute(egl, configs[i], EGL_RENDERABLE_TYPE);
-    facts[i].colorBufferType = Attribute(egl, configs[i], EGL_COLOR_BUFFER_TYPE);
-    facts[i].red = Attribute(egl, configs[i], EGL_RED_SIZE);
-    facts[i].green = Attribute(egl, configs[i], EGL_GREEN_SIZE);
-    facts[i].blue = Attribute(egl, configs[i], EGL_BLUE_SIZE);
-    facts[i].alpha = Attribute(egl, configs[i], EGL_ALPHA_SIZE);
-    facts[i].depth = Attribute(egl, configs[i], EGL_DEPTH_SIZE);
-    facts[i].stencil = Attribute(egl, configs[i], EGL_STENCIL_SIZE);
+    facts[i].surfaceType = EglConfigAttribute(egl, configs[i], EGL_SURFACE_TYPE);
+    facts[i].renderableType = EglConfigAttribute(egl, configs[i], EGL_RENDERABLE_TYPE);
+    facts[i].colorBufferType = EglConfigAttribute(egl, configs[i], EGL_COLOR_BUFFER_TYPE);
+    facts[i].red = EglConfigAttribute(egl, configs[i], EGL_RED_SIZE);
+    facts[i].green = EglConfigAttribute(egl, configs[i], EGL_GREEN_SIZE);
+    facts[i].blue = EglConfigAttribute(egl, configs[i], EGL_BLUE_SIZE);
+    facts[i].alpha = EglConfigAttribute(egl, configs[i], EGL_ALPHA_SIZE);
+    facts[i].depth = EglConfigAttribute(egl, configs[i], EGL_DEPTH_SIZE);
+    facts[i].stencil = EglConfigAttribute(egl, configs[i], EGL_STENCIL_SIZE);
   }
   const int best = RankWaylandEglConfigs(facts);
   return best < 0 ? nullptr : configs[static_cast<size_t>(best)];

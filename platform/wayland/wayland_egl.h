@@ -11,9 +11,8 @@ namespace vorlash {
 
 // EGL's display for the compositor, initialised and able to draw with
 // desktop OpenGL; null with the reason in *why. Give it back with
-// CloseWaylandEgl.
+// CloseEglDisplay (egl_display.h).
 void* OpenWaylandEgl(wl_display* display, std::string* why);
-void CloseWaylandEgl(void* eglDisplay);
 
 // The config the saver's window draws with (RankWaylandEglConfigs), or
 // null.

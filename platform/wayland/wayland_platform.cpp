@@ -27,6 +27,7 @@
 #include "platform/linux/gtk_dialog_call.h"
 #include "platform/linux/monotonic_clock.h"
 #include "platform/linux/termination_signal.h"
+#include "platform/linux/egl_display.h"
 #include "platform/wayland/wayland_egl.h"
 #include "platform/wayland/wayland_input.h"
 
@@ -540,7 +541,7 @@ void WaylandPlatform::State::ReleaseConnection() {
   eglContext = EGL_NO_CONTEXT;
   if (picture) DestroyToplevel(picture.get());
   picture.reset();
-  CloseWaylandEgl(egl);
+  CloseEglDisplay(egl);
   egl = EGL_NO_DISPLAY;
   if (keyboard != nullptr) wl_keyboard_destroy(keyboard);
   if (pointer != nullptr) wl_pointer_destroy(pointer);

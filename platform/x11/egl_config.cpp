@@ -10,15 +10,6 @@
 #include "platform/x11/glx_visual.h"
 
 namespace vorlash {
-namespace {
-
-EGLint Attribute(EGLDisplay display, EGLConfig config, EGLint attribute) {
-  EGLint value = 0;
-  return eglGetConfigAttrib(display, config, attribute, &value) ? value : 0;
-}
-
-}  // namespace
-
 void* OpenEglDisplay(Display* display, int screen) {
   // The X11 platform by name: a bare eglGetDisplay would have to guess
   // what kind of display the pointer is, and would only know the default
@@ -44,30 +35,21 @@ void* OpenEglDisplay(Display* display, int screen) {
   return egl;
 }
 
-void CloseEglDisplay(void* eglDisplay) {
-  if (eglDisplay == nullptr) return;
-  eglTerminate(static_cast<EGLDisplay>(eglDisplay));
-  eglReleaseThread();
-}
-
 XVisualInfo* ChooseEglSaverConfig(void* eglDisplay, Display* display, int screen,
                                   VisualID preferred, void** config) {
   auto egl = static_cast<EGLDisplay>(eglDisplay);
-  EGLint count = 0;
-  if (!eglGetConfigs(egl, nullptr, 0, &count) || count <= 0) return nullptr;
-  std::vector<EGLConfig> configs(static_cast<size_t>(count));
-  if (!eglGetConfigs(egl, configs.data(), count, &count)) return nullptr;
-  configs.resize(static_cast<size_t>(count));
+  const std::vector<EGLConfig> configs = EglConfigs(egl);
+  if (configs.empty()) return nullptr;
 
   std::vector<EglConfigFacts> facts(configs.size());
   for (size_t i = 0; i < configs.size(); ++i) {
-    facts[i].surfaceType = Attribute(egl, configs[i], EGL_SURFACE_TYPE);
-    facts[i].renderableType = Attribute(egl, configs[i], EGL_RENDERABLE_TYPE);
-    facts[i].colorBufferType = Attribute(egl, configs[i], EGL_COLOR_BUFFER_TYPE);
-    facts[i].level = Attribute(egl, configs[i], EGL_LEVEL);
-    facts[i].visual = static_cast<VisualID>(Attribute(egl, configs[i], EGL_NATIVE_VISUAL_ID));
-    facts[i].depthSize = Attribute(egl, configs[i], EGL_DEPTH_SIZE);
-    facts[i].stencilSize = Attribute(egl, configs[i], EGL_STENCIL_SIZE);
+    facts[i].surfaceType = EglConfigAttribute(egl, configs[i], EGL_SURFACE_TYPE);
+    facts[i].renderableType = EglConfigAttribute(egl, configs[i], EGL_RENDERABLE_TYPE);
+    facts[i].colorBufferType = EglConfigAttribute(egl, configs[i], EGL_COLOR_BUFFER_TYPE);
+    facts[i].level = EglConfigAttribute(egl, configs[i], EGL_LEVEL);
+    facts[i].visual = static_cast<VisualID>(EglConfigAttribute(egl, configs[i], EGL_NATIVE_VISUAL_ID));
+    facts[i].depthSize = EglConfigAttribute(egl, configs[i], EGL_DEPTH_SIZE);
+    facts[i].stencilSize = EglConfigAttribute(egl, configs[i], EGL_STENCIL_SIZE);
   }
 
   XVisualInfo pattern{};

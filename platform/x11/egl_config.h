@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/linux/egl_display.h"
 #include "platform/linux/egl_words.h"
 #include "platform/x11/xlib.h"
 
@@ -15,7 +16,6 @@ namespace vorlash {
 // with desktop OpenGL; null where EGL has no driver for it. Give it back
 // with CloseEglDisplay.
 void* OpenEglDisplay(Display* display, int screen);
-void CloseEglDisplay(void* eglDisplay);
 
 // The window config for desktop OpenGL whose X visual the visual rule
 // (glx_visual.h) ranks first, with that visual; free it with XFree. Null
