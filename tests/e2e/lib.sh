@@ -71,6 +71,24 @@ use_private_display() {
   export GSETTINGS_BACKEND=memory
 }
 
+# As root: the unprivileged system user that runs the hosts which refuse
+# root (XScreenSaver, sway), made once; several tests may ask at the same
+# time. Sets HOSTING_USER, empty when not root, and lets that user into
+# the test's folder.
+ensure_hosting_user() {
+  HOSTING_USER=""
+  [ "$(id -u)" -eq 0 ] || return 0
+  HOSTING_USER=vorlash-hosted
+  (
+    flock 9
+    id -u "$HOSTING_USER" >/dev/null 2>&1 ||
+      useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
+        "$HOSTING_USER"
+  ) 9>/run/lock/vorlash-hosted-user.lock
+  id -u "$HOSTING_USER" >/dev/null 2>&1 || { echo "could not make user $HOSTING_USER" >&2; exit 1; }
+  chmod 755 "$E2E_TMP"
+}
+
 settings_file() { echo "$XDG_CONFIG_HOME/vorlash-saver/settings.reg"; }
 
 # start_saver ARGS...: the saver in the background, its output kept.

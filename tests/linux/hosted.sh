@@ -47,19 +47,12 @@ hosted_cleanup() {
 }
 trap hosted_cleanup EXIT
 
-# The user the daemon runs as: ourselves, or, as root, a system user made
-# once for these tests (several test runs may ask at the same time).
+# The user the daemon runs as: ourselves, or, as root, the hosting user.
 run_as=()
-if [ "$(id -u)" -eq 0 ]; then
-  user=vorlash-hosted
-  (
-    flock 9
-    id -u "$user" >/dev/null 2>&1 ||
-      useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
-  ) 9>/run/lock/vorlash-hosted-user.lock
-  id -u "$user" >/dev/null 2>&1 || { echo "could not make user $user" >&2; exit 1; }
+ensure_hosting_user
+if [ -n "$HOSTING_USER" ]; then
+  user=$HOSTING_USER
   run_as=(runuser -u "$user" --)
-  chmod 755 "$E2E_TMP"
 fi
 
 use_private_display

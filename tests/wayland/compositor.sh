@@ -37,21 +37,14 @@ end_compositor() {
 }
 trap 'end_compositor; e2e_cleanup' EXIT
 
-# The user the compositor runs as: ourselves, or, as root, the system user
-# that tests/linux/hosted.sh makes (several tests may ask at the same time).
+# The user the compositor runs as: ourselves, or, as root, the hosting user.
 run_as=()
-if [ "$(id -u)" -eq 0 ]; then
-  user=vorlash-hosted
-  (
-    flock 9
-    id -u "$user" >/dev/null 2>&1 ||
-      useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
-  ) 9>/run/lock/vorlash-hosted-user.lock
-  id -u "$user" >/dev/null 2>&1 || { echo "could not make user $user" >&2; exit 1; }
+ensure_hosting_user
+if [ -n "$HOSTING_USER" ]; then
+  user=$HOSTING_USER
   # setpriv, not runuser: it execs the program itself, so that a pid the
   # tests hold is the program's, and killing it leaves nothing behind.
   run_as=(setpriv --reuid="$user" --regid="$user" --init-groups --)
-  chmod 755 "$E2E_TMP"
 fi
 USER_HOME="$E2E_TMP/user"
 RUNTIME="$E2E_TMP/runtime"
