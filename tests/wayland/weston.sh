@@ -23,13 +23,16 @@ weston_shot() {
 pixels_hash() {
   weston_shot "$E2E_TMP/hash.png" && convert "$E2E_TMP/hash.png" rgb:- | md5sum | cut -d' ' -f1
 }
-# The picture over the whole output: many colours in each quarter, and
-# hardly a pixel of the desktop it covers left.
+# The picture over the whole output: many colours in each quarter, hardly
+# a pixel of the desktop it covers left, and moving (a desktop that was
+# still drawing itself when it was taken would pass the rest).
 weston_drawn() {
-  local quarter colours same
-  weston_shot "$E2E_TMP/weston.png" || return 1
+  local quarter colours same moved
+  weston_shot "$E2E_TMP/weston.png" && weston_shot "$E2E_TMP/weston2.png" || return 1
   same=$(compare -metric AE "$E2E_TMP/desktop.png" "$E2E_TMP/weston.png" null: 2>&1 >/dev/null)
   [ -n "$same" ] && [ "${same%%.*}" -gt $((640 * 480 * 9 / 10)) ] || return 1
+  moved=$(compare -metric AE "$E2E_TMP/weston.png" "$E2E_TMP/weston2.png" null: 2>&1 >/dev/null)
+  [ -n "$moved" ] && [ "${moved%%.*}" -gt 0 ] || return 1
   for quarter in 320x240+0+0 320x240+320+0 320x240+0+240 320x240+320+240; do
     colours=$(convert "$E2E_TMP/weston.png" -crop "$quarter" +repage -format '%k' info: 2>/dev/null)
     [ -n "$colours" ] && [ "$colours" -gt 20 ] || return 1
