@@ -76,15 +76,15 @@ void SaverWindow::RequestClose() {
 }
 
 bool SaverWindow::RunPostedClose() {
-  if (closePosted_) {
-    closePosted_ = false;
-    RunClosePath();
-  }
+  if (closePosted_) RunClosePath();
   return open_;
 }
 
 void SaverWindow::RunClosePath() {
   if (!state_.closeRequested || state_.checkingPassword) return;
+  // This run answers every close posted so far; those posted before a
+  // prompt would reach the window while it is up, and be ignored there.
+  closePosted_ = false;
 
   // Unsigned, so that a wrap of the tick counter in between does no harm;
   // the delay in 64 bits, so that no delay wraps to a short one.
@@ -99,9 +99,6 @@ void SaverWindow::RunClosePath() {
     return;
   }
 
-  // Closes posted before the prompt would reach the window while it is up,
-  // and be ignored there.
-  closePosted_ = false;
   BeginPasswordCheck();
   const bool mayClose = check->Verify();
   EndPasswordCheck();
