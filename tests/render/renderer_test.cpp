@@ -602,6 +602,18 @@ TEST_F(ClockTest, AGapWithoutFramesIsNotMeasuredAfterARestart) {
     const int32_t settled = r->pauseMs;
     now += 1500;  // hidden
     if (restart) r->RestartRateMeasurement();
+    if (restart) {
+      // The first frame after the gap starts the measurement; the next
+      // one, a second later, counts the 30 frames in between and no more.
+      framesFor(33);
+      const float restartedAt = r->lastRateTime;
+      EXPECT_EQ(restartedAt, static_cast<float>(now * 0.001));
+      framesFor(990);
+      EXPECT_EQ(r->lastRateTime, restartedAt);
+      EXPECT_EQ(r->frameCount, 30);
+      framesFor(33);
+      EXPECT_NEAR(r->framesPerSecond, 30 / 1.023, 0.001);
+    }
     framesFor(3000);
     if (restart) {
       EXPECT_EQ(r->pauseMs, settled);
