@@ -69,10 +69,11 @@ static Display* Open(void) {
 
 static int Parent(int argc, char** argv) {
   if (argc < 7) return 2;
-  int argb = 0, managed = 0;
+  int argb = 0, managed = 0, inside = 0;
   for (int i = 7; i < argc; ++i) {
     if (strcmp(argv[i], "argb") == 0) argb = 1;
     else if (strcmp(argv[i], "managed") == 0) managed = 1;
+    else if (strcmp(argv[i], "inside") == 0) inside = 1;
     else return 2;
   }
   Display* display = Open();
@@ -115,8 +116,18 @@ static int Parent(int argc, char** argv) {
     XChangeWindowAttributes(display, window, CWOverrideRedirect, &attributes);
   }
   XMapWindow(display, window);
+  /* inside: the parent is a pane within that window, as a settings
+     program's preview is; its id comes first, the window's second. */
+  Window pane = window;
+  if (inside) {
+    pane = XCreateSimpleWindow(display, window, 10, 10, (unsigned)atoi(argv[4]) - 20,
+                               (unsigned)atoi(argv[5]) - 20, 0, WhitePixel(display, screen),
+                               BlackPixel(display, screen));
+    XMapWindow(display, pane);
+  }
   XSync(display, False);
-  printf("%lu\n", (unsigned long)window);
+  printf("%lu\n", (unsigned long)pane);
+  if (inside) printf("%lu\n", (unsigned long)window);
   fflush(stdout);
 
   char line[64];

@@ -90,6 +90,18 @@ fi
 uncover
 stop_saver "the preview"
 
+end_parent
+
+# --- a pane whose window is unmapped, as a settings program's preview ---
+start_parent 40 30 640 480 0 inside
+WINDOW_ID=$(sed -n 2p "$E2E_TMP/parent.out")
+start_saver --root --window-id "$PARENT_ID"
+expect_idle_while_hidden "the pane's window unmapped" "$PARENT_ID" \
+  'xdotool windowunmap --sync "$WINDOW_ID"' 'xdotool windowmap --sync "$WINDOW_ID"'
+stop_saver "the pane's preview"
+end_parent
+start_parent 40 30 640 480 0
+
 # --- a parent that is not shown when the saver starts ---
 xdotool windowunmap --sync "$PARENT_ID"
 start_saver --window-id "$PARENT_ID"
