@@ -63,7 +63,6 @@ class WaylandInput {
   void EndOfBatch();
 
   std::optional<Event> Next();
-  bool Pending() const { return !events_.empty(); }
 
   // From where the pointer first entered; (0, 0) before it did.
   ScreenPoint CursorPosition() const;

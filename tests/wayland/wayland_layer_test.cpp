@@ -96,7 +96,7 @@ TEST(WaylandInput, TheThreeMainButtonsPressAndNoOtherDoes) {
 // of events ends (|); whether the activation counts as lost at the end.
 TEST(WaylandInput, FocusIsLostOnlyWhenNoSaverSurfaceKeepsItAtTheEndOfABatch) {
   struct Step {
-    char what;  // '+', '-', '|', or 'g' (the seat's keyboard goes)
+    char what;  // '+', '-', '|', 'g' (the seat's keyboard goes) or 'x' (removed)
     WaylandInput::SurfaceId surface;
   };
   struct FocusCase {
@@ -117,6 +117,16 @@ TEST(WaylandInput, FocusIsLostOnlyWhenNoSaverSurfaceKeepsItAtTheEndOfABatch) {
       {"the keyboard goes away", {{'+', picture}, {'|', nullptr}, {'g', nullptr}, {'|', nullptr}}, 0},
       {"two leaves in one batch ask once",
        {{'+', picture}, {'+', rightCover}, {'|', nullptr}, {'-', picture}, {'-', rightCover}, {'|', nullptr}}, 1},
+      {"a removed surface keeps no focus",
+       {{'+', picture}, {'+', rightCover}, {'|', nullptr}, {'x', rightCover}, {'-', picture}, {'|', nullptr}}, 1},
+      {"a batch's moved focus is spent with it: removing the surface later is no loss",
+       {{'+', picture}, {'|', nullptr}, {'-', picture}, {'+', rightCover}, {'|', nullptr},
+        {'x', rightCover}, {'|', nullptr}}, 0},
+      {"a removed surface is no saver surface any more",
+       {{'+', picture}, {'|', nullptr}, {'x', rightCover}, {'+', rightCover}, {'-', picture}, {'|', nullptr}}, 1},
+      {"after the keyboard went, only what it enters again has the focus",
+       {{'+', picture}, {'+', rightCover}, {'|', nullptr}, {'g', nullptr}, {'+', picture}, {'|', nullptr},
+        {'-', picture}, {'|', nullptr}}, 1},
   };
   for (const FocusCase& c : cases) {
     WaylandInput input = Placed();
@@ -125,6 +135,7 @@ TEST(WaylandInput, FocusIsLostOnlyWhenNoSaverSurfaceKeepsItAtTheEndOfABatch) {
         case '+': input.KeyboardEnter(step.surface); break;
         case '-': input.KeyboardLeave(step.surface); break;
         case 'g': input.KeyboardGone(); break;
+        case 'x': input.RemoveSurface(step.surface); break;
         default: input.EndOfBatch(); break;
       }
     }
@@ -165,6 +176,11 @@ TEST(WaylandInput, ThePointerCountsFromWhereItFirstEnteredAcrossSurfaces) {
   EXPECT_EQ(input.CursorPosition().y, 50);
   ASSERT_EQ(Drain(input).size(), 1u);
   EXPECT_EQ(Drain(input).size(), 0u);
+
+  // A leave of a surface the pointer is not on changes nothing.
+  input.PointerLeave(picture);
+  input.PointerMotion(150.75, 250);
+  EXPECT_EQ(Drain(input).size(), 1u);
 
   // Onto the picture at its right edge: 1920 + 100 left of the origin.
   input.PointerLeave(rightCover);
